@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Whole-file reads and crash-safe replacement of small files.
+//
+// A replacement writes a temporary file in the same folder, flushes it to the disk, renames it over the
+// old file and flushes the folder, so that after a crash at any moment the file holds either all of the
+// old content or all of the new. Writers of one folder take turns through an advisory lock on the folder
+// itself; readers take no lock, because a rename is seen whole or not at all.
+namespace platform::AtomicFile {
+
+enum class ReadStatus {
+    read,     // `bytes` holds the whole file
+    missing,  // there is no such file
+    tooLarge, // the file is larger than the limit the caller gave; nothing was read
+    failed    // the file exists but could not be read (`error` holds errno), or it is not a regular file
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::missing;
+    std::string bytes;
+    int error = 0;
+};
+
+// Reads a whole regular file of at most `limit` bytes. Never blocks on a pipe or device at that path.
+ReadResult read(const std::filesystem::path& file, std::size_t limit);
+
+// Creates a folder and its missing parents, new ones readable by the owner only. Throws StorageError.
+void createFolders(const std::filesystem::path& folder);
+
+// An exclusive advisory lock on a folder, held for the object's lifetime. Every writer of files in the
+// folder holds it, across threads and processes alike. Throws StorageError when the folder cannot be
+// opened.
+class FolderLock {
+public:
+    explicit FolderLock(std::filesystem::path folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    int descriptor() const { return descriptor_; }
+
+private:
+    std::filesystem::path folder_;
+    int descriptor_ = -1;
+};
+
+// The functions below work on a file named `name` inside the locked folder.
+
+// Removes temporary files a writer left behind when it was killed before its rename. Only writers
+// create them and every writer holds the lock, so any that exist now belong to no running write.
+void removeStaleTemporaries(const FolderLock& lock, std::string_view name);
+
+// Keeps the current content of the file under a new name beside it ("<name>.unreadable", then
+// "<name>.unreadable-2", ...), as a second link to the same bytes or, where the file system has no
+// links, as a flushed copy; the folder is flushed before returning. Returns the new name. Throws
+// StorageError when no copy could be made.
+std::string keepCopy(const FolderLock& lock, std::string_view name);
+
+// Replaces the file's content with `bytes` atomically (see above). Throws StorageError; when it does,
+// the old file is still in place unless the failure came after the rename (flushing the folder).
+void replace(const FolderLock& lock, std::string_view name, std::string_view bytes);
+
+} // namespace platform::AtomicFile

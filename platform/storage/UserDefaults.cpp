@@ -1,0 +1,185 @@
+#include "platform/storage/UserDefaults.hpp"
+
+#include "platform/storage/AppGroupContainer.hpp"
+#include "platform/storage/AtomicFile.hpp"
+#include "platform/storage/PropertyListError.hpp"
+#include "platform/storage/PropertyListXML.hpp"
+#include "platform/storage/StandardPaths.hpp"
+#include "platform/storage/StorageError.hpp"
+
+#include <system_error>
+
+namespace platform {
+namespace {
+
+// The dictionary a file's bytes hold, or none when they are not a property list with a dictionary at the
+// top. An empty file holds an empty dictionary: there is nothing in it to lose.
+std::optional<PropertyListDictionary> parseDomain(const std::string& bytes)
+{
+    if (bytes.empty())
+        return PropertyListDictionary{};
+    try {
+        PropertyListValue root = PropertyListXML::decode(bytes);
+        if (const auto* entries = root.asDictionary())
+            return *entries;
+    } catch (const PropertyListError&) {
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> valueOfKind(const std::optional<PropertyListValue>& value, const T* (PropertyListValue::*accessor)() const)
+{
+    if (!value)
+        return std::nullopt;
+    if (const T* content = ((*value).*accessor)())
+        return *content;
+    return std::nullopt;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::optional<UserDefaults> UserDefaults::standard(std::string_view bundleIdentifier) { return named(bundleIdentifier); }
+
+std::optional<UserDefaults> UserDefaults::named(std::string_view domain)
+{
+    if (!StandardPaths::isSafeName(domain))
+        return std::nullopt;
+    const auto folder = StandardPaths::defaultsFolder();
+    if (!folder)
+        return std::nullopt;
+    return UserDefaults(*folder / (std::string(domain) + ".plist"));
+}
+
+std::optional<UserDefaults> UserDefaults::appGroup(std::string_view group)
+{
+    const auto container = AppGroupContainer::folder(group);
+    if (!container)
+        return std::nullopt;
+    return UserDefaults(*container / (std::string(group) + ".plist"));
+}
+
+std::optional<PropertyListDictionary> UserDefaults::load() const
+{
+    const auto file = AtomicFile::read(file_, maximumFileSize);
+    if (file.status != AtomicFile::ReadStatus::read)
+        return std::nullopt;
+    return parseDomain(file.bytes);
+}
+
+std::optional<PropertyListValue> UserDefaults::value(std::string_view key) const
+{
+    auto entries = load();
+    if (!entries)
+        return std::nullopt;
+    const auto found = entries->find(key);
+    if (found == entries->end())
+        return std::nullopt;
+    return std::move(found->second);
+}
+
+std::optional<PropertyListData> UserDefaults::data(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asData);
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asString);
+}
+
+std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asInteger);
+}
+
+std::optional<double> UserDefaults::real(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asReal);
+}
+
+std::optional<bool> UserDefaults::boolean(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asBoolean);
+}
+
+std::optional<Heliq::Date> UserDefaults::date(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asDate);
+}
+
+std::optional<PropertyListArray> UserDefaults::array(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asArray);
+}
+
+std::optional<PropertyListDictionary> UserDefaults::dictionary(std::string_view key) const
+{
+    return valueOfKind(value(key), &PropertyListValue::asDictionary);
+}
+
+// Reads the domain under the folder lock, lets `change` edit it (it returns false when nothing changed)
+// and writes the result back.
+template <typename Change>
+void UserDefaults::modify(Change&& change) const
+{
+    const auto folder = file_.parent_path();
+    const std::string name = file_.filename().string();
+    AtomicFile::createFolders(folder);
+    const AtomicFile::FolderLock lock(folder);
+    AtomicFile::removeStaleTemporaries(lock, name);
+
+    const auto current = AtomicFile::read(file_, maximumFileSize);
+    PropertyListDictionary entries;
+    bool unreadable = false;
+    switch (current.status) {
+    case AtomicFile::ReadStatus::missing:
+        break;
+    case AtomicFile::ReadStatus::tooLarge:
+        unreadable = true;
+        break;
+    case AtomicFile::ReadStatus::failed:
+        throw StorageError("Could not read " + file_.string() + " before changing it: " +
+                           std::system_category().message(current.error) + ". It was left as it is.");
+    case AtomicFile::ReadStatus::read:
+        if (auto parsed = parseDomain(current.bytes))
+            entries = std::move(*parsed);
+        else
+            unreadable = true;
+        break;
+    }
+
+    if (!change(entries))
+        return;
+    // Encoding first: a value the file cannot hold is refused before anything on disk is touched.
+    const std::string bytes = PropertyListXML::encode(PropertyListValue::dictionary(std::move(entries)));
+    if (unreadable)
+        AtomicFile::keepCopy(lock, name);
+    AtomicFile::replace(lock, name, bytes);
+}
+
+void UserDefaults::set(std::string_view key, const PropertyListValue& value) const
+{
+    modify([&](PropertyListDictionary& entries) {
+        entries.insert_or_assign(std::string(key), value);
+        return true;
+    });
+}
+
+void UserDefaults::remove(std::string_view key) const
+{
+    // Nothing to remove, nothing to create: a missing folder stays missing.
+    if (!value(key))
+        return;
+    modify([&](PropertyListDictionary& entries) {
+        const auto found = entries.find(key);
+        if (found == entries.end())
+            return false;
+        entries.erase(found);
+        return true;
+    });
+}
+
+} // namespace platform

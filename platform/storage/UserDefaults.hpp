@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/storage/PropertyListValue.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A defaults domain: a dictionary of values kept in one XML property-list file.
+//
+// Every lookup reads the file as it is on disk now, so a value saved by another process is seen at once.
+// A file that cannot be read or parsed (or whose top level is not a dictionary) looks empty to lookups,
+// and nothing here ever writes to it because of a lookup.
+//
+// Every change reads the file, applies the change and replaces the file atomically (see AtomicFile);
+// changes from several threads or processes take turns, so none is lost. When the existing file cannot
+// be parsed, the change keeps its bytes beside it as "<file>.unreadable" (or "-2", "-3", ...) before the
+// new file takes its place: the user's unreadable data is never lost, and the program can go on saving.
+// When the existing file cannot even be read (no permission, an I/O error), the change is refused with a
+// StorageError, because a file whose content is unknown may well be valid.
+//
+// The object only names the file; copies name the same domain. All operations are safe from any thread.
+class UserDefaults {
+public:
+    // A domain kept in `file`; the file and its folder are created by the first change.
+    explicit UserDefaults(std::filesystem::path file);
+
+    // The application's own domain: <config home>/orvessa/<bundle identifier>.plist.
+    static std::optional<UserDefaults> standard(std::string_view bundleIdentifier);
+
+    // Any domain by name (an earlier release's, for one), kept beside the standard one. None when the name
+    // is not a safe file name (StandardPaths::isSafeName) or no home folder can be found.
+    static std::optional<UserDefaults> named(std::string_view domain);
+
+    // The defaults suite of an App Group: "<group>.plist" inside the group's container
+    // (AppGroupContainer). None when the group has no container.
+    static std::optional<UserDefaults> appGroup(std::string_view group);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // The value under `key`, of whatever kind.
+    std::optional<PropertyListValue> value(std::string_view key) const;
+
+    // The value under `key` when it has that kind; none when it is missing or of another kind.
+    std::optional<PropertyListData> data(std::string_view key) const;
+    std::optional<std::string> string(std::string_view key) const;
+    std::optional<std::int64_t> integer(std::string_view key) const;
+    std::optional<double> real(std::string_view key) const;
+    std::optional<bool> boolean(std::string_view key) const;
+    std::optional<Heliq::Date> date(std::string_view key) const;
+    std::optional<PropertyListArray> array(std::string_view key) const;
+    std::optional<PropertyListDictionary> dictionary(std::string_view key) const;
+
+    // Stores `value` under `key`. Throws PropertyListError for a value the file cannot hold and
+    // StorageError when the file cannot be written; the stored file is unchanged in both cases.
+    void set(std::string_view key, const PropertyListValue& value) const;
+
+    // Removes the value under `key`; a key that is not there changes nothing and writes nothing. Throws
+    // StorageError when the file cannot be written.
+    void remove(std::string_view key) const;
+
+    // Largest file a lookup reads; a larger one counts as unreadable.
+    static constexpr std::size_t maximumFileSize = 64 * 1024 * 1024;
+
+private:
+    std::optional<PropertyListDictionary> load() const;
+    template <typename Change>
+    void modify(Change&& change) const;
+
+    std::filesystem::path file_;
+};
+
+} // namespace platform

@@ -1,0 +1,258 @@
+#include "platform/storage/UserDefaults.hpp"
+
+#include "platform/storage/PropertyListError.hpp"
+#include "platform/storage/PropertyListXML.hpp"
+#include "platform/storage/StorageError.hpp"
+#include "tests/platform/storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace platform;
+using storage_test::entries;
+using storage_test::readBytes;
+using storage_test::writeBytes;
+using Value = PropertyListValue;
+using Names = std::set<std::string>;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    storage_test::TemporaryFolder temporary;
+    std::filesystem::path folder = temporary.path() / "orvessa";
+    std::filesystem::path file = folder / "domain.plist";
+    UserDefaults defaults{file};
+};
+
+const std::string unparseable = "<plist><dict><key>preferences.v1</key><data>eyJh"; // torn by someone else
+
+} // namespace
+
+TEST_F(UserDefaultsTest, ValuesComeBackWithTheirKindAndTypedLookupsCheckIt)
+{
+    const std::vector<std::pair<std::string, Value>> stored = {
+        {"data", Value::data("{\"a\":1}")},
+        {"string", Value::string("{\"a\":1}")},
+        {"integer", Value::integer(-3)},
+        {"real", Value::real(2.5)},
+        {"boolean", Value::boolean(false)},
+        {"date", Value::date(Heliq::Date::sinceReferenceDate(1.5))},
+        {"array", Value::array({Value::integer(1)})},
+        {"dictionary", Value::dictionary({{"k", Value::string("v")}})},
+    };
+    for (const auto& [key, value] : stored)
+        defaults.set(key, value);
+
+    for (const auto& [key, value] : stored) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(defaults.value(key), value);
+        // Each typed lookup answers for its own kind only.
+        EXPECT_EQ(defaults.data(key).has_value(), key == "data");
+        EXPECT_EQ(defaults.string(key).has_value(), key == "string");
+        EXPECT_EQ(defaults.integer(key).has_value(), key == "integer");
+        EXPECT_EQ(defaults.real(key).has_value(), key == "real");
+        EXPECT_EQ(defaults.boolean(key).has_value(), key == "boolean");
+        EXPECT_EQ(defaults.date(key).has_value(), key == "date");
+        EXPECT_EQ(defaults.array(key).has_value(), key == "array");
+        EXPECT_EQ(defaults.dictionary(key).has_value(), key == "dictionary");
+    }
+    EXPECT_EQ(defaults.data("data"), (PropertyListData{'{', '"', 'a', '"', ':', '1', '}'}));
+    EXPECT_EQ(defaults.boolean("boolean"), false);
+    EXPECT_EQ(defaults.value("missing"), std::nullopt);
+
+    // A second object on the same file (another process, say) sees the same domain.
+    EXPECT_EQ(UserDefaults(file).string("string"), "{\"a\":1}");
+}
+
+TEST_F(UserDefaultsTest, SetReplacesAndRemoveDeletesOnlyItsKey)
+{
+    defaults.set("a", Value::integer(1));
+    defaults.set("b", Value::integer(2));
+    defaults.set("a", Value::string("one"));
+    defaults.remove("b");
+    EXPECT_EQ(defaults.value("a"), Value::string("one"));
+    EXPECT_EQ(defaults.value("b"), std::nullopt);
+    EXPECT_EQ(PropertyListXML::decode(readBytes(file)), Value::dictionary({{"a", Value::string("one")}}));
+}
+
+TEST_F(UserDefaultsTest, LookupsReadTheFileAsItIsNow)
+{
+    EXPECT_EQ(defaults.value("k"), std::nullopt); // no folder, no file: empty, and nothing is created
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    defaults.set("k", Value::integer(1));
+    EXPECT_EQ(defaults.integer("k"), 1);
+    // Someone else replaces the file between two lookups.
+    writeBytes(file, PropertyListXML::encode(Value::dictionary({{"k", Value::integer(2)}})));
+    EXPECT_EQ(defaults.integer("k"), 2);
+    std::filesystem::remove(file);
+    EXPECT_EQ(defaults.integer("k"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, WritesLeaveOnlyTheDomainFileInAPrivateFolder)
+{
+    defaults.set("k", Value::data(std::string(2000, 'x')));
+    defaults.set("k", Value::data(std::string(10, 'y')));
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultsTest, RemovingAMissingKeyWritesNothing)
+{
+    defaults.remove("k");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    defaults.set("other", Value::boolean(true));
+    const auto before = std::filesystem::last_write_time(file);
+    const std::string bytes = readBytes(file);
+    defaults.remove("k");
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+}
+
+// A temporary file left by a writer that was killed before its rename is cleared by the next write.
+TEST_F(UserDefaultsTest, ANewWriteClearsTemporariesOfAKilledWriter)
+{
+    defaults.set("k", Value::integer(1));
+    writeBytes(folder / ".domain.plist.tmp-Ab3dEf", "<plist><dict><key>k</key><inte");
+    writeBytes(folder / ".other.plist.tmp-Ab3dEf", "another domain's, in the middle of its own write");
+    defaults.set("k", Value::integer(2));
+    EXPECT_EQ(entries(folder), (Names{"domain.plist", ".other.plist.tmp-Ab3dEf"}));
+}
+
+// Lookups never write: an unparseable file reads as empty and stays exactly as it was.
+TEST_F(UserDefaultsTest, AnUnparseableFileReadsAsEmptyAndIsNeverTouchedByLookups)
+{
+    const std::vector<std::string> contents = {
+        unparseable,
+        "not a property list at all",
+        "<plist><array><string>a top level that is not a dictionary</string></array></plist>",
+        std::string("\x00\xff\x00", 3),
+    };
+    std::filesystem::create_directories(folder);
+    for (const auto& content : contents) {
+        writeBytes(file, content);
+        EXPECT_EQ(defaults.value("preferences.v1"), std::nullopt);
+        EXPECT_EQ(defaults.data("preferences.v1"), std::nullopt);
+        EXPECT_EQ(readBytes(file), content);
+        EXPECT_EQ(entries(folder), Names{"domain.plist"});
+    }
+}
+
+// Policy: a write next to an unparseable file first keeps that file's bytes as "<file>.unreadable" (then
+// "-2", ...), then saves; the user's data survives and saving goes on working.
+TEST_F(UserDefaultsTest, AWriteKeepsAnUnparseableFileBesideItBeforeReplacingIt)
+{
+    std::filesystem::create_directories(folder);
+    writeBytes(file, unparseable);
+
+    defaults.set("k", Value::integer(1));
+    EXPECT_EQ(entries(folder), (Names{"domain.plist", "domain.plist.unreadable"}));
+    EXPECT_EQ(readBytes(folder / "domain.plist.unreadable"), unparseable);
+    // The new file holds the new value only: nothing of the unreadable file was guessed at.
+    EXPECT_EQ(PropertyListXML::decode(readBytes(file)), Value::dictionary({{"k", Value::integer(1)}}));
+
+    // Once the file parses again, writes make no further copies.
+    defaults.set("k", Value::integer(2));
+    EXPECT_EQ(entries(folder).size(), 2u);
+
+    // A second unreadable file does not replace the first copy.
+    writeBytes(file, "garbage two");
+    defaults.set("k", Value::integer(3));
+    EXPECT_EQ(entries(folder), (Names{"domain.plist", "domain.plist.unreadable", "domain.plist.unreadable-2"}));
+    EXPECT_EQ(readBytes(folder / "domain.plist.unreadable"), unparseable);
+    EXPECT_EQ(readBytes(folder / "domain.plist.unreadable-2"), "garbage two");
+    EXPECT_EQ(defaults.integer("k"), 3);
+
+    // Removing a key that an unreadable file may hold changes nothing at all.
+    writeBytes(file, "garbage three");
+    defaults.remove("k");
+    EXPECT_EQ(readBytes(file), "garbage three");
+    EXPECT_EQ(entries(folder).size(), 3u);
+}
+
+TEST_F(UserDefaultsTest, AnEmptyFileIsAnEmptyDomain)
+{
+    std::filesystem::create_directories(folder);
+    writeBytes(file, "");
+    EXPECT_EQ(defaults.value("k"), std::nullopt);
+    defaults.set("k", Value::boolean(true));
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+    EXPECT_EQ(defaults.boolean("k"), true);
+}
+
+// A file whose content cannot even be read may be perfectly valid: a write refuses rather than replace it.
+TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheExistingFileCannotBeRead)
+{
+    std::filesystem::create_directories(folder);
+    // Something that is not a regular file: reading it would block or mean nothing.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(defaults.value("k"), std::nullopt);
+    EXPECT_THROW(defaults.set("k", Value::integer(2)), StorageError);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+    std::filesystem::remove(file);
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    const std::string valid = PropertyListXML::encode(Value::dictionary({{"k", Value::integer(1)}}));
+    writeBytes(file, valid);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    EXPECT_EQ(defaults.value("k"), std::nullopt);
+    EXPECT_THROW(defaults.set("k", Value::integer(2)), StorageError);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(readBytes(file), valid);
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+}
+
+TEST_F(UserDefaultsTest, FailuresAreReportedAndLeaveTheFileAsItWas)
+{
+    defaults.set("k", Value::integer(1));
+    const std::string before = readBytes(file);
+
+    // A value the file cannot hold.
+    EXPECT_THROW(defaults.set("k", Value::string("\xff")), PropertyListError);
+    EXPECT_THROW(defaults.set("\xff", Value::integer(2)), PropertyListError);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+
+    // A folder standing where the file should be.
+    UserDefaults blocked(folder / "blocked.plist");
+    std::filesystem::create_directories(folder / "blocked.plist");
+    EXPECT_THROW(blocked.set("k", Value::integer(1)), StorageError);
+    EXPECT_EQ(blocked.value("k"), std::nullopt);
+
+    // A file standing where the folder should be.
+    UserDefaults nowhere(file / "inner.plist");
+    EXPECT_THROW(nowhere.set("k", Value::integer(1)), StorageError);
+    EXPECT_EQ(readBytes(file), before);
+}
+
+// Writers take turns: two threads (or processes) changing different keys never undo each other.
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoChange)
+{
+    constexpr int writers = 4;
+    constexpr int keysEach = 25;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([this, w] {
+            UserDefaults own(file);
+            for (int k = 0; k < keysEach; ++k)
+                own.set("w" + std::to_string(w) + "k" + std::to_string(k), Value::integer(k));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const auto all = PropertyListXML::decode(readBytes(file));
+    EXPECT_EQ(all.asDictionary()->size(), std::size_t(writers * keysEach));
+    EXPECT_EQ(entries(folder), Names{"domain.plist"});
+}
