@@ -3,6 +3,9 @@
 #include "Heliq/DateUtilities/Date.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <ostream>
 
 namespace calendar_test {
 
@@ -16,3 +19,25 @@ inline Heliq::Date utc(int y, unsigned m, unsigned d, int hour = 0, int minute =
 }
 
 } // namespace calendar_test
+
+namespace Heliq {
+
+// Failure messages show instants as UTC text rather than raw bytes.
+inline void PrintTo(const Date& date, std::ostream* out)
+{
+    const double seconds = date.secondsSince1970();
+    if (!(seconds > -3e11 && seconds < 3e11)) {
+        *out << seconds << " s since 1970";
+        return;
+    }
+    const auto whole = std::chrono::sys_seconds{std::chrono::seconds{static_cast<long long>(std::floor(seconds))}};
+    const auto day = std::chrono::floor<std::chrono::days>(whole);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss time{whole - day};
+    *out << static_cast<int>(ymd.year()) << '-' << std::setw(2) << std::setfill('0')
+         << static_cast<unsigned>(ymd.month()) << '-' << std::setw(2) << static_cast<unsigned>(ymd.day()) << ' '
+         << std::setw(2) << time.hours().count() << ':' << std::setw(2) << time.minutes().count() << ':'
+         << std::setw(2) << time.seconds().count() << " UTC";
+}
+
+} // namespace Heliq
