@@ -6,6 +6,7 @@
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
 
 namespace platform {
 
@@ -96,6 +97,13 @@ std::optional<Heliq::Date> DateFormatter::parse(std::string_view text) const
     if (text.size() > 4096) return std::nullopt;
     const icu::UnicodeString input =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    // ICU skips leading white space even when parsing strictly; a strict parse must not.
+    icu::UnicodeString pattern;
+    impl_->format->toPattern(pattern);
+    const auto startsWithSpace = [](const icu::UnicodeString& s) {
+        return s.length() > 0 && u_isUWhiteSpace(s.char32At(0));
+    };
+    if (startsWithSpace(input) && !startsWithSpace(pattern)) return std::nullopt;
     icu::ParsePosition position(0);
     const UDate millis = impl_->format->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;

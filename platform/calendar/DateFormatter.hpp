@@ -16,7 +16,8 @@ namespace platform {
 // must consume the whole text. One formatter must not be used from two threads at once; copies are independent.
 class DateFormatter {
 public:
-    // A formatter, or nullopt when the pattern is malformed (an unknown pattern letter, an unclosed quote).
+    // A formatter, or nullopt when ICU cannot build one. Any pattern text is accepted, as on the platform
+    // this stands in for: letters that name no field are left out of the result, an unclosed quote runs to the end.
     static std::optional<DateFormatter> make(std::string_view pattern, std::string_view localeIdentifier,
                                              TimeZone zone);
     // Shorthand for the common fixed-format case: locale "en_US_POSIX", zone GMT.
