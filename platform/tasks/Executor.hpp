@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// The place where every task step runs: the application's main event loop, or a
+// ManualExecutor in tests. Tasks never resume anywhere else, so code inside a task
+// may touch main-thread state without locks.
+//
+// Threading: post() may be called from any thread (callbacks of the desktop services
+// arrive on their own threads); the jobs themselves run one after another on the
+// executor's thread, in the order they were posted.
+//
+// Lifetime: the executor must outlive every task, task handle and continuation bound
+// to it. An executor that stops (or is destroyed) with jobs still queued must destroy
+// those jobs without running them; the tasks they would have resumed are then torn
+// down and their memory released.
+class Executor {
+public:
+    using Job = std::function<void()>;
+
+    virtual ~Executor() = default;
+
+    // Queues `job` behind everything posted before it. Never runs it inside post().
+    virtual void post(Job job) = 0;
+
+protected:
+    Executor() = default;
+    Executor(const Executor&) = default;
+    Executor& operator=(const Executor&) = default;
+};
+
+} // namespace platform
