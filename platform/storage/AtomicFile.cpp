@@ -24,7 +24,12 @@ std::string reason(int error) { return std::system_category().message(error); }
     throw StorageError(what + ": " + reason(error) + ".");
 }
 
-std::string temporaryPrefix(std::string_view name) { return "." + std::string(name) + std::string(temporaryInfix); }
+std::string temporaryPrefix(std::string_view name)
+{
+    std::string prefix(".");
+    prefix.append(name).append(temporaryInfix);
+    return prefix;
+}
 
 void writeAll(int descriptor, std::string_view bytes)
 {
@@ -175,7 +180,7 @@ std::string keepCopy(const FolderLock& lock, std::string_view name)
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::string copy = source + ".unreadable";
         if (attempt > 1)
-            copy += "-" + std::to_string(attempt);
+            copy.append("-").append(std::to_string(attempt));
         if (::linkat(lock.descriptor(), source.c_str(), lock.descriptor(), copy.c_str(), 0) == 0) {
             flushFolder(lock);
             return copy;

@@ -338,7 +338,8 @@ Heliq::Date parseDate(std::string_view text)
             ++digits;
         if (digits == 1)
             malformedDate();
-        const std::string decimal = "0" + std::string(rest.substr(0, digits));
+        std::string decimal("0");
+        decimal.append(rest.substr(0, digits));
         std::from_chars(decimal.data(), decimal.data() + decimal.size(), fraction);
         rest.remove_prefix(digits);
     }
@@ -383,16 +384,16 @@ void encodeValue(std::string& out, const PropertyListValue& value, int depth)
         out += "</string>\n";
         break;
     case PropertyListKind::integer:
-        out += "<integer>" + std::to_string(*value.asInteger()) + "</integer>\n";
+        out.append("<integer>").append(std::to_string(*value.asInteger())).append("</integer>\n");
         break;
     case PropertyListKind::real:
-        out += "<real>" + formatReal(*value.asReal()) + "</real>\n";
+        out.append("<real>").append(formatReal(*value.asReal())).append("</real>\n");
         break;
     case PropertyListKind::boolean:
         out += *value.asBoolean() ? "<true/>\n" : "<false/>\n";
         break;
     case PropertyListKind::date:
-        out += "<date>" + formatDate(*value.asDate()) + "</date>\n";
+        out.append("<date>").append(formatDate(*value.asDate())).append("</date>\n");
         break;
     case PropertyListKind::array: {
         const auto& items = *value.asArray();

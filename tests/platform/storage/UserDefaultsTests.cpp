@@ -192,7 +192,7 @@ TEST_F(UserDefaultsTest, AnEmptyFileIsAnEmptyDomain)
 }
 
 // A file whose content cannot even be read may be perfectly valid: a write refuses rather than replace it.
-TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheExistingFileCannotBeRead)
+TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheFileIsNotARegularFile)
 {
     std::filesystem::create_directories(folder);
     // Something that is not a regular file: reading it would block or mean nothing.
@@ -201,10 +201,13 @@ TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheExistingFileCannotBeRead)
     EXPECT_THROW(defaults.set("k", Value::integer(2)), StorageError);
     EXPECT_TRUE(std::filesystem::is_fifo(file));
     EXPECT_EQ(entries(folder), Names{"domain.plist"});
-    std::filesystem::remove(file);
+}
 
+TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheExistingFileMayNotBeRead)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
+    std::filesystem::create_directories(folder);
     const std::string valid = PropertyListXML::encode(Value::dictionary({{"k", Value::integer(1)}}));
     writeBytes(file, valid);
     std::filesystem::permissions(file, std::filesystem::perms::none);
