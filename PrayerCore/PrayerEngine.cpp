@@ -61,12 +61,33 @@ struct Times {
     double latitude;  // the latitude that gave them
 };
 
-// The times at the place's latitude or, where the sun does not rise or set there, at the first latitude
-// that works on the way to the equator in half-degree steps; 0 itself is the last one tried.
+// Whether the astronomy's own times, before any of the user's minutes, follow the day's order. Where
+// the sun barely clears the horizon before the polar night it culminates below the Asr altitude or just
+// at it, and Asr falls on the Dhuhr minute; with a short night the profile's own offsets can likewise put
+// Fajr on Sunrise. Such a day has no usable times at this latitude, just as one without a sunset has none.
+bool inDayOrder(const Heliq::PrayerTimes& times)
+{
+    return times.fajr() < times.sunrise() && times.sunrise() < times.dhuhr() && times.dhuhr() < times.asr()
+        && times.asr() < times.maghrib() && times.maghrib() < times.isha();
+}
+
+std::optional<Heliq::PrayerTimes> usableTimes(double latitude, double longitude, const Heliq::DateComponents& day,
+                                              const Heliq::CalculationParameters& parameters,
+                                              const detail::Astronomy& astronomy)
+{
+    std::optional<Heliq::PrayerTimes> times = astronomy({latitude, longitude}, day, parameters);
+    if (times && !inDayOrder(*times)) {
+        times.reset();
+    }
+    return times;
+}
+
+// The times at the place's latitude or, where the sun gives none there, at the first latitude that works
+// on the way to the equator in half-degree steps; 0 itself is the last one tried.
 Times timesWithFallback(const Place& place, const Heliq::DateComponents& day,
                         const Heliq::CalculationParameters& parameters, const detail::Astronomy& astronomy)
 {
-    if (auto times = astronomy({place.latitude, place.longitude}, day, parameters)) {
+    if (auto times = usableTimes(place.latitude, place.longitude, day, parameters, astronomy)) {
         return {*times, place.latitude};
     }
     if (place.latitude == 0.0) {
@@ -77,7 +98,7 @@ Times timesWithFallback(const Place& place, const Heliq::DateComponents& day,
     for (int step = 1;; ++step) {
         // Each latitude is computed afresh from the original so that no rounding error piles up.
         const double latitude = sign * std::fmax(magnitude - 0.5 * step, 0.0);
-        if (auto times = astronomy({latitude, place.longitude}, day, parameters)) {
+        if (auto times = usableTimes(latitude, place.longitude, day, parameters, astronomy)) {
             return {*times, latitude};
         }
         if (latitude == 0.0) {

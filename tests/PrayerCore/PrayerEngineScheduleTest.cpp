@@ -347,6 +347,28 @@ TEST(Schedule, TromsoAtMidsummerFallsBackToTheFirstLatitudeWithASunset)
     EXPECT_EQ(schedule[Prayer::maghrib], times.maghrib());
 }
 
+TEST(Schedule, ASunThatBarelyRisesFallsBackInsteadOfBlamingTheAdjustments)
+{
+    // Casey station (66.28° S) in mid-June: the sun clears the horizon for under three hours and
+    // culminates right at the Asr altitude, so Asr lands on the Dhuhr minute. Without any adjustment of
+    // the user's, that day is treated like one without a sunrise and computed a little further north.
+    const Place casey = makePlace("Casey", -66.2833, 110.5167, "Antarctica/Casey");
+    const Date day = local(casey, 2025, 6, 12);
+    const Heliq::PrayerTimes atCasey = Heliq::PrayerTimes::create(
+        {casey.latitude, casey.longitude}, {2025, 6, 12, {}, {}, {}},
+        PrayerEngine::calculationParameters(AppPreferences {}, day, casey)).value();
+    ASSERT_EQ(atCasey.dhuhr(), atCasey.asr());
+
+    const DailySchedule schedule = PrayerEngine::schedule(day, casey, AppPreferences {});
+    EXPECT_TRUE(schedule.usedPolarFallback);
+    EXPECT_LT(schedule[Prayer::dhuhr], schedule[Prayer::asr]);
+
+    // Adjustments that really put the times out of order are still reported as such.
+    AppPreferences preferences;
+    preferences.adjustments = {{"dhuhr", 60}, {"asr", -60}};
+    EXPECT_EQ(errorOf([&] { PrayerEngine::schedule(day, casey, preferences); }), PrayerError::invalidSchedule);
+}
+
 TEST(Schedule, TheFallbackStopsAtTheEquator)
 {
     std::vector<double> latitudes;
