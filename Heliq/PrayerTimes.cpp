@@ -134,7 +134,7 @@ std::optional<PrayerTimes> PrayerTimes::create(
     if (!solarTime) {
         return std::nullopt;
     }
-    const auto tomorrowSolarTime = SolarTime::create(tomorrowDay, coordinates);
+    const auto tomorrowSolarTime = SolarTime::create(tomorrowDay, coordinates, &*solarTime);
     if (!tomorrowSolarTime) {
         return std::nullopt;
     }

@@ -49,6 +49,12 @@ double SolarTime::correctedHours(double hourAngleOffset, double altitude) const
 
 std::optional<SolarTime> SolarTime::create(const DateComponents& day, const Coordinates& observer)
 {
+    return create(day, observer, nullptr);
+}
+
+std::optional<SolarTime> SolarTime::create(
+    const DateComponents& day, const Coordinates& observer, const SolarTime* dayBefore)
+{
     SolarTime s;
     s.date_ = day;
     s.date_.hour = 0;
@@ -56,8 +62,14 @@ std::optional<SolarTime> SolarTime::create(const DateComponents& day, const Coor
     s.observer_ = observer;
 
     const double jd = julianDate(s.date_);
-    s.prevSolar_ = SolarCoordinates(jd - 1);
-    s.solar_ = SolarCoordinates(jd);
+    s.julianDate_ = jd;
+    if (dayBefore && dayBefore->julianDate_ + 1 == jd && jd - 1 == dayBefore->julianDate_) {
+        s.prevSolar_ = dayBefore->solar_;
+        s.solar_ = dayBefore->nextSolar_;
+    } else {
+        s.prevSolar_ = SolarCoordinates(jd - 1);
+        s.solar_ = SolarCoordinates(jd);
+    }
     s.nextSolar_ = SolarCoordinates(jd + 1);
 
     const double longitude = observer.longitude;

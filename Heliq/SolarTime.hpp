@@ -33,7 +33,14 @@ public:
     double approxTransit() const { return approxTransit_; }
 
 private:
+    friend class PrayerTimes;
+
     SolarTime() = default;
+
+    // As create(), but takes the positions it shares with `dayBefore` (the sun's position depends
+    // on the Julian date alone) instead of evaluating them again.
+    static std::optional<SolarTime> create(
+        const DateComponents& day, const Coordinates& observer, const SolarTime* dayBefore);
 
     // Hours of the day at hour angle offset `hourAngle` (degrees) from the approximate transit,
     // after one correction step towards `altitude`.
@@ -48,6 +55,7 @@ private:
     SolarCoordinates prevSolar_;
     SolarCoordinates nextSolar_;
     double approxTransit_ = 0.0;
+    double julianDate_ = 0.0;
 };
 
 } // namespace Heliq

@@ -32,25 +32,32 @@ std::optional<DateComponents> dateComponents(double fractionalHours, const DateC
 
 Date minuteRounded(Date date, Rounding rounding)
 {
-    const UTCGregorianCalendar& calendar = utcGregorianCalendar();
-    auto components = calendar.dateComponents(date);
-    if (!components) {
+    // In UTC every minute has exactly 60 seconds, so taking the calendar fields, changing minute and
+    // second and converting back comes down to arithmetic on the whole seconds since the reference
+    // date; the carry into hour, day, month and year is implicit. Instants the calendar cannot
+    // represent, before or after rounding, come back unchanged.
+    const double whole = std::floor(date.secondsSinceReferenceDate());
+    constexpr double limit = UTCGregorianCalendar::maximumSeconds;
+    if (!(whole >= -limit && whole <= limit)) {
         return date;
     }
-    const std::int64_t second = *components->second;
+    const auto seconds = static_cast<std::int64_t>(whole);
+    const std::int64_t second = seconds % 60 < 0 ? seconds % 60 + 60 : seconds % 60;
+    std::int64_t result = seconds;
     switch (rounding) {
     case Rounding::nearest:
-        *components->minute += static_cast<std::int64_t>(std::round(static_cast<double>(second) / 60));
-        components->second = 0;
+        result = seconds - second + 60 * static_cast<std::int64_t>(std::round(static_cast<double>(second) / 60));
         break;
     case Rounding::up:
-        *components->minute += static_cast<std::int64_t>(std::ceil(static_cast<double>(second) / 60));
-        components->second = 0;
+        result = seconds - second + 60 * static_cast<std::int64_t>(std::ceil(static_cast<double>(second) / 60));
         break;
     case Rounding::none:
         break;
     }
-    return calendar.date(*components).value_or(date);
+    if (result > static_cast<std::int64_t>(limit)) {
+        return date;
+    }
+    return Date::sinceReferenceDate(static_cast<double>(result));
 }
 
 } // namespace Heliq

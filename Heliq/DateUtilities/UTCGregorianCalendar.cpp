@@ -1,6 +1,7 @@
 #include "Heliq/DateUtilities/UTCGregorianCalendar.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace Heliq {
 
@@ -15,7 +16,8 @@ constexpr std::int64_t referenceDay = 11323;
 // them off first keeps the day count well inside 64 bits.
 constexpr Wide maximumYear = 1'000'000'000'000;
 
-constexpr Wide floorDiv(Wide a, Wide b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+// Division rounding toward minus infinity, for a positive divisor.
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 // Days since 1970-01-01 of a proleptic Gregorian date; month 1...12, day 1...31.
 constexpr std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
@@ -63,13 +65,18 @@ std::optional<std::int64_t> wholeSeconds(Date date)
 
 std::optional<Date> UTCGregorianCalendar::date(const DateComponents& c) const
 {
-    // Every field is 64-bit; with 128-bit intermediates no combination can overflow.
-    const Wide month0 = Wide(c.month.value_or(1)) - 1;
-    const Wide year = Wide(c.year.value_or(1)) + floorDiv(month0, 12);
+    // Every field is 64-bit; with 128-bit sums and products no combination can overflow.
+    const std::int64_t monthField = c.month.value_or(1);
+    if (monthField == std::numeric_limits<std::int64_t>::min()) {
+        return std::nullopt; // hundreds of trillions of years away
+    }
+    const std::int64_t month0 = monthField - 1;
+    const std::int64_t yearCarry = floorDiv(month0, 12);
+    const Wide year = Wide(c.year.value_or(1)) + yearCarry;
     if (year > maximumYear || year < -maximumYear) {
         return std::nullopt;
     }
-    const Wide month = month0 - floorDiv(month0, 12) * 12 + 1;
+    const std::int64_t month = month0 - yearCarry * 12 + 1;
     const Wide days = Wide(daysFromCivil(std::int64_t(year), std::int64_t(month), 1)) - referenceDay
         + (Wide(c.day.value_or(1)) - 1);
     const Wide seconds = days * secondsPerDay + Wide(c.hour.value_or(0)) * 3600 + Wide(c.minute.value_or(0)) * 60

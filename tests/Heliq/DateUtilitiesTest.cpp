@@ -1,4 +1,5 @@
 #include "Heliq/DateUtilities/DateUtilities.hpp"
+#include "Heliq/DateUtilities/UTCGregorianCalendar.hpp"
 #include "tests/Heliq/HeliqTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -86,12 +87,44 @@ TEST(MinuteRounding, DropsTheFractionEntirely)
     EXPECT_EQ(minuteRounded(utc(2024, 6, 21, 5, 12, 0.5), Rounding::up), utc(2024, 6, 21, 5, 12, 0));
 }
 
+TEST(MinuteRounding, AgreesWithRoundingTheCalendarFields)
+{
+    // The definition: take the UTC fields, change minute and second, convert back leniently.
+    const UTCGregorianCalendar& calendar = utcGregorianCalendar();
+    const auto byFields = [&](Date t, Rounding rounding) {
+        DateComponents c = *calendar.dateComponents(t);
+        if (rounding == Rounding::nearest) {
+            *c.minute += *c.second >= 30 ? 1 : 0;
+            c.second = 0;
+        } else if (rounding == Rounding::up) {
+            *c.minute += *c.second >= 1 ? 1 : 0;
+            c.second = 0;
+        }
+        return *calendar.date(c);
+    };
+    for (Date start : {utc(1999, 12, 31, 23, 58, 0), utc(2024, 2, 28, 23, 58, 0), utc(1900, 2, 28, 23, 58, 0),
+                       utc(-400, 2, 28, 23, 58, 0)}) {
+        for (double offset = 0; offset < 240; offset += 0.37) {
+            for (Rounding rounding : allCases<Rounding>()) {
+                const Date t = start + offset;
+                ASSERT_EQ(minuteRounded(t, rounding), byFields(t, rounding)) << iso(t) << " " << rawValue(rounding);
+            }
+        }
+    }
+}
+
 TEST(MinuteRounding, UnrepresentableInstantsComeBackUnchanged)
 {
     const Date nan = Date::sinceReferenceDate(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(std::isnan(minuteRounded(nan, Rounding::nearest).secondsSinceReferenceDate()));
     const Date far = Date::sinceReferenceDate(1e18);
     EXPECT_EQ(minuteRounded(far, Rounding::up), far);
+    // The calendar's last instant is a whole minute, so rounding never leaves the range from inside.
+    const Date last = Date::sinceReferenceDate(UTCGregorianCalendar::maximumSeconds);
+    EXPECT_EQ(minuteRounded(last - 30, Rounding::up), last);
+    EXPECT_EQ(minuteRounded(last - 30, Rounding::nearest), last);
+    EXPECT_EQ(minuteRounded(last - 31, Rounding::nearest), last - 60);
+    EXPECT_EQ(minuteRounded(last + 1, Rounding::nearest), last + 1);
 }
 
 } // namespace
