@@ -13,7 +13,7 @@ namespace platform {
 // Formats and parses instants with a Unicode date pattern ("d MMM · h:mm a zzz") in a locale and a
 // time zone, always in the proleptic Gregorian calendar. Month names, the AM/PM marker and zone names
 // come from the locale; offsets come from the system tz database. Parsing is strict (not lenient) and
-// must consume the whole text. One formatter must not be used from two threads at once; copies are independent.
+// must consume the whole text. A small value: copies are independent, and any thread may use any formatter.
 class DateFormatter {
 public:
     // A formatter, or nullopt when ICU cannot build one. Any pattern text is accepted, as on the platform

@@ -125,24 +125,44 @@ std::optional<std::string> decimalText(double value, int fractionDigits, std::st
 bool localizedStandardContains(std::string_view text, std::string_view query, std::string_view localeIdentifier)
 {
     if (query.empty() || text.empty()) return false;
-    // Collators are not safe to share while searching, so each thread keeps one per locale.
-    thread_local std::map<std::string, std::unique_ptr<icu::RuleBasedCollator>, std::less<>> collators;
-    auto it = collators.find(localeIdentifier);
-    if (it == collators.end()) {
-        if (collators.size() > 64) collators.clear();
+    // A search holds a collator and the pattern's collation elements; both cost far more to build than
+    // a search takes, and neither may be shared between threads. So each thread keeps one search per
+    // locale and only swaps the pattern (rarely: a list is searched for one query) and the text.
+    struct Searcher {
+        std::unique_ptr<icu::RuleBasedCollator> collator;
+        std::unique_ptr<icu::StringSearch> search;
+        std::string pattern;
+    };
+    thread_local std::map<std::string, Searcher, std::less<>> searchers;
+    auto it = searchers.find(localeIdentifier);
+    if (it == searchers.end()) {
+        if (searchers.size() >= 16) searchers.clear();
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(makeLocale(localeIdentifier), status));
-        auto* ruleBased = dynamic_cast<icu::RuleBasedCollator*>(made.get());
-        if (U_FAILURE(status) || !ruleBased) return false;
+        if (U_FAILURE(status) || !dynamic_cast<icu::RuleBasedCollator*>(made.get())) return false;
+        Searcher searcher;
+        searcher.collator.reset(static_cast<icu::RuleBasedCollator*>(made.release()));
         // Primary strength: letters count, case and accents do not.
-        ruleBased->setStrength(icu::Collator::PRIMARY);
-        made.release();
-        it = collators.emplace(std::string(localeIdentifier), std::unique_ptr<icu::RuleBasedCollator>(ruleBased)).first;
+        searcher.collator->setStrength(icu::Collator::PRIMARY);
+        searcher.search = std::make_unique<icu::StringSearch>(unicode(query), unicode(text),
+                                                              searcher.collator.get(), nullptr, status);
+        if (U_FAILURE(status)) return false;
+        searcher.pattern = std::string(query);
+        it = searchers.emplace(std::string(localeIdentifier), std::move(searcher)).first;
     }
+    Searcher& searcher = it->second;
     UErrorCode status = U_ZERO_ERROR;
-    icu::StringSearch search(unicode(query), unicode(text), it->second.get(), nullptr, status);
+    if (searcher.pattern != query) {
+        searcher.search->setPattern(unicode(query), status);
+        if (U_FAILURE(status)) {
+            searchers.erase(it); // start afresh next time rather than search with a half-set pattern
+            return false;
+        }
+        searcher.pattern = std::string(query);
+    }
+    searcher.search->setText(unicode(text), status);
     if (U_FAILURE(status)) return false;
-    const int32_t found = search.first(status);
+    const int32_t found = searcher.search->first(status);
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 

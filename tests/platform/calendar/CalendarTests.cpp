@@ -6,6 +6,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 using calendar_test::utc;
 using Heliq::Date;
@@ -334,5 +340,33 @@ TEST(Calendar, BadInputGivesNoAnswer)
         EXPECT_FALSE(cal->addingMonths(tiny, utc(2025, 1, 1)));
         EXPECT_FALSE(cal->nextDate(utc(2025, 1, 1), ymd(huge, 1, 1), RepeatedTimePolicy::first));
         EXPECT_FALSE(cal->nextDate(utc(2025, 1, 1), wall(2025, 1, 1, tiny, 0), RepeatedTimePolicy::last));
+    }
+}
+
+// The Hijri dates are looked up in tables of month starts; they must agree with ICU's own reading of
+// every day, across the span of the Umm al-Qura tables and well beyond it.
+TEST(Calendar, IslamicDatesAgreeWithIcuDayByDay)
+{
+    for (CalendarKind kind : {CalendarKind::islamicUmmAlQura, CalendarKind::islamicCivil}) {
+        const bool ummAlQura = kind == CalendarKind::islamicUmmAlQura;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> reference(icu::Calendar::createInstance(
+            icu::TimeZone::getGMT()->clone(),
+            icu::Locale(ummAlQura ? "en@calendar=islamic-umalqura" : "en@calendar=islamic-civil"), status));
+        ASSERT_TRUE(U_SUCCESS(status));
+        const Calendar calendar(kind, TimeZone::gmt());
+        // 1800 to 2250, every third day, and a stretch far outside the tables.
+        std::vector<std::int64_t> days;
+        for (std::int64_t day = -62091; day < 102000; day += 3) days.push_back(day);
+        for (std::int64_t day = -800000; day < -799000; ++day) days.push_back(day);
+        for (std::int64_t day : days) {
+            reference->setTime(static_cast<double>(day) * 86400000.0, status);
+            const auto fields = calendar.components(Date::since1970(static_cast<double>(day) * 86400.0 + 43200.0));
+            ASSERT_TRUE(fields) << day;
+            ASSERT_EQ(*fields->year, reference->get(UCAL_EXTENDED_YEAR, status)) << day;
+            ASSERT_EQ(*fields->month, reference->get(UCAL_MONTH, status) + 1) << day;
+            ASSERT_EQ(*fields->day, reference->get(UCAL_DATE, status)) << day;
+        }
+        ASSERT_TRUE(U_SUCCESS(status));
     }
 }
