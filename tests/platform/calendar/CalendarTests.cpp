@@ -330,6 +330,8 @@ TEST(Calendar, BadInputGivesNoAnswer)
     const std::int64_t tiny = std::numeric_limits<std::int64_t>::min();
     for (const Calendar* cal : {&berlin, &hijri}) {
         EXPECT_FALSE(cal->date(ymd(huge, 1, 1)));
+        EXPECT_FALSE(cal->date(ymd(999999, 1, 1)));
+        EXPECT_FALSE(cal->date(ymd(-999999, 1, 1)));
         EXPECT_FALSE(cal->date(ymd(2025, huge, 1)));
         EXPECT_FALSE(cal->date(ymd(2025, tiny, tiny)));
         EXPECT_FALSE(cal->date(wall(2025, 1, 1, huge, huge, huge)));

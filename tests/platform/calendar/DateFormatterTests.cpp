@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using calendar_test::utc;
@@ -121,4 +123,29 @@ TEST(DateFormatter, OddPatternsAndInstantsNeverFail)
     auto unknownLocale = DateFormatter::make("d MMMM", "zz_NOWHERE", TimeZone::gmt());
     ASSERT_TRUE(unknownLocale);
     EXPECT_EQ(unknownLocale->format(utc(2025, 3, 1)), "1 March");
+}
+
+// Formatters see each zone through a rule-based ICU zone built from the database's periods; its
+// offsets must be the database's for every zone, from local mean time to the rule-driven future.
+TEST(DateFormatter, IcuZonesAgreeWithTheDatabaseForEveryZone)
+{
+    const Heliq::Date instants[] = {utc(1850, 1, 1), utc(1942, 6, 1), utc(1999, 12, 31, 23), utc(2025, 1, 15),
+                                    utc(2025, 7, 1), utc(2070, 7, 1), utc(2070, 12, 1)};
+    for (const std::string& id : TimeZone::knownIdentifiers()) {
+        const TimeZone zone = *TimeZone::named(id);
+        auto f = DateFormatter::make("xxxxx", "en_US_POSIX", zone);
+        ASSERT_TRUE(f);
+        for (Heliq::Date instant : instants) {
+            const int offset = *zone.secondsFromGMT(instant);
+            const int magnitude = std::abs(offset);
+            char expected[32];
+            if (magnitude % 60 != 0)
+                std::snprintf(expected, sizeof expected, "%c%02d:%02d:%02d", offset < 0 ? '-' : '+', magnitude / 3600,
+                              magnitude / 60 % 60, magnitude % 60);
+            else
+                std::snprintf(expected, sizeof expected, "%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 3600,
+                              magnitude / 60 % 60);
+            EXPECT_EQ(f->format(instant), expected) << id << " at " << instant.secondsSince1970();
+        }
+    }
 }
