@@ -109,7 +109,7 @@ void SunnahTimesOfADay(benchmark::State& state)
 }
 BENCHMARK(SunnahTimesOfADay);
 
-void CalendarRoundTrip(benchmark::State& state)
+void MinuteRounding(benchmark::State& state)
 {
     const UTCGregorianCalendar& calendar = utcGregorianCalendar();
     Date t = *calendar.date(day(2024, 6, 21)) + 12345.6;
@@ -121,6 +121,6 @@ void CalendarRoundTrip(benchmark::State& state)
     }
     reportAllocations(state, before);
 }
-BENCHMARK(CalendarRoundTrip);
+BENCHMARK(MinuteRounding);
 
 } // namespace
