@@ -56,10 +56,11 @@ public:
     // forward by the length of the gap; a repeated one gives the first instant.
     std::optional<Heliq::Date> date(const Heliq::DateComponents& components) const;
 
-    // The same wall time `days` local days later (earlier when negative); the day start when the wall time is skipped there
-    // moves forward by the gap, a repeated one gives the first instant.
+    // The same wall time `days` local days later (earlier when negative). A wall time skipped on the target
+    // day moves forward by the gap; a repeated one keeps the original's offset if it can, else is the first.
     std::optional<Heliq::Date> addingDays(std::int64_t days, Heliq::Date instant) const;
-    // The same wall time and day `months` months later; a day beyond the end of the target month becomes its last day.
+    // The same wall time and day `months` months later; a day beyond the end of the target month becomes
+    // its last day. Skipped and repeated wall times as for `addingDays`.
     std::optional<Heliq::Date> addingMonths(std::int64_t months, Heliq::Date instant) const;
     // The number of whole local days from `from` to `to` (negative when `to` is earlier), counted by wall clock.
     std::optional<std::int64_t> wholeDays(Heliq::Date from, Heliq::Date to) const;
