@@ -5,6 +5,8 @@
 #include "PrayerCore/PrayerError.hpp"
 #include "PrayerCore/PrayerFormat.hpp"
 
+#include <limits>
+
 namespace PrayerCore::PrayerEngine {
 
 namespace {
@@ -40,7 +42,12 @@ bool isRamadan(Heliq::Date date, const Place& place, const AppPreferences& prefe
 Heliq::Date hijriDate(Heliq::Date at, const DailySchedule& schedule, const AppPreferences& preferences)
 {
     // The Islamic day begins at sunset, so from Maghrib on the evening already reads as the next date.
-    const std::int64_t offset = preferences.hijriAdjustment + (at >= schedule[Prayer::maghrib] ? 1 : 0);
+    // Unchecked preferences may hold any adjustment; saturate rather than overflow (the calendar
+    // refuses such a shift anyway, leaving the local noon).
+    std::int64_t offset = preferences.hijriAdjustment;
+    if (at >= schedule[Prayer::maghrib] && offset < std::numeric_limits<std::int64_t>::max()) {
+        offset += 1;
+    }
     const Heliq::Date localNoon = noon(at, schedule.place);
     return calendar(schedule.place).addingDays(offset, localNoon).value_or(localNoon);
 }

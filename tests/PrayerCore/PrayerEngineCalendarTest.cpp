@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace PrayerCore;
@@ -86,6 +87,18 @@ TEST(HijriDate, TurnsAtMaghribAndFollowsTheUserAdjustment)
     preferences.hijriAdjustment = 0;
     EXPECT_EQ(localFields(makkah, PrayerEngine::hijriDate(maghrib, schedule, preferences)),
               (Heliq::DateComponents {2025, 3, 11, 12, 0, 0}));
+}
+
+TEST(HijriDate, ExtremeUncheckedAdjustmentsLeaveTheLocalNoon)
+{
+    AppPreferences preferences;
+    const DailySchedule schedule = PrayerEngine::schedule(local(makkah, 2025, 3, 10), makkah, preferences);
+    const Date noon = local(makkah, 2025, 3, 10, 12);
+    for (std::int64_t adjustment : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+        preferences.hijriAdjustment = adjustment;
+        EXPECT_EQ(PrayerEngine::hijriDate(schedule[Prayer::maghrib], schedule, preferences), noon);
+        EXPECT_EQ(PrayerEngine::hijriDate(schedule[Prayer::fajr], schedule, preferences), noon);
+    }
 }
 
 TEST(HijriDate, CivilCalendarIsReadWhenChosen)

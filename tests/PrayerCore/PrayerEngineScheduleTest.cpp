@@ -91,6 +91,8 @@ struct ProfileRow {
     Heliq::Rounding rounding;
 };
 
+void PrintTo(const ProfileRow& row, std::ostream* out) { *out << rawValue(row.profile); }
+
 class ProfileTable : public testing::TestWithParam<ProfileRow> {};
 
 TEST_P(ProfileTable, BuildsTheRowOnAnOtherRecord)

@@ -18,14 +18,6 @@ using Heliq::Date;
 
 namespace {
 
-// The sanitizer build runs many times slower; there a sample of the days keeps the suite quick while
-// still reaching every zone, season and clock change over the profiles.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int dayStep = 5;
-#else
-constexpr int dayStep = 1;
-#endif
-
 constexpr std::int64_t sweepYear = 2025;
 
 struct Zone {
@@ -102,6 +94,8 @@ struct Sweep {
     AppPreferences preferences;
 };
 
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
+
 AppPreferences with(CalculationProfile profile, AsrConvention asr, HighLatitudeRule rule)
 {
     AppPreferences preferences;
@@ -154,7 +148,7 @@ TEST_P(EngineSweep, EveryZoneEveryDay)
         const platform::Calendar cal = PrayerEngine::calendar(place);
         int failuresHere = 0;
 
-        for (int ordinal = 0; ordinal < 365 && failuresHere < 3; ordinal += dayStep) {
+        for (int ordinal = 0; ordinal < 365 && failuresHere < 3; ++ordinal) {
             // Ask with an instant somewhere inside the day, a different hour each day.
             const std::int64_t hour = (ordinal * 7) % 24;
             const Date asked = cal.date({sweepYear, 1, 1 + ordinal, hour, 30, 0}).value();
