@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace Heliq {
 
@@ -175,46 +176,51 @@ CalculationParameters readParameters(const JSON& json, const std::string& path)
 
 } // namespace
 
+// The writers build a local object and move it into place at the end: nlohmann calls to_json from
+// inside a constructor, so a throw while filling `json` itself would leak what was already built.
 void to_json(JSON& json, const Coordinates& value)
 {
-    json = JSON::object();
-    json["latitude"] = number(value.latitude);
-    json["longitude"] = number(value.longitude);
+    JSON object = JSON::object();
+    object["latitude"] = number(value.latitude);
+    object["longitude"] = number(value.longitude);
+    json = std::move(object);
 }
 
 void from_json(const JSON& json, Coordinates& value) { value = readCoordinates(json, {}); }
 
 void to_json(JSON& json, const PrayerAdjustments& value)
 {
-    json = JSON::object();
-    json["fajr"] = value.fajr;
-    json["sunrise"] = value.sunrise;
-    json["dhuhr"] = value.dhuhr;
-    json["asr"] = value.asr;
-    json["maghrib"] = value.maghrib;
-    json["isha"] = value.isha;
+    JSON object = JSON::object();
+    object["fajr"] = value.fajr;
+    object["sunrise"] = value.sunrise;
+    object["dhuhr"] = value.dhuhr;
+    object["asr"] = value.asr;
+    object["maghrib"] = value.maghrib;
+    object["isha"] = value.isha;
+    json = std::move(object);
 }
 
 void from_json(const JSON& json, PrayerAdjustments& value) { value = readAdjustments(json, {}); }
 
 void to_json(JSON& json, const CalculationParameters& value)
 {
-    json = JSON::object();
-    json["method"] = value.method;
-    json["fajrAngle"] = number(value.fajrAngle);
+    JSON object = JSON::object();
+    object["method"] = value.method;
+    object["fajrAngle"] = number(value.fajrAngle);
     if (value.maghribAngle) {
-        json["maghribAngle"] = number(*value.maghribAngle);
+        object["maghribAngle"] = number(*value.maghribAngle);
     }
-    json["ishaAngle"] = number(value.ishaAngle);
-    json["ishaInterval"] = value.ishaInterval;
-    json["madhab"] = value.madhab;
+    object["ishaAngle"] = number(value.ishaAngle);
+    object["ishaInterval"] = value.ishaInterval;
+    object["madhab"] = value.madhab;
     if (value.highLatitudeRule) {
-        json["highLatitudeRule"] = *value.highLatitudeRule;
+        object["highLatitudeRule"] = *value.highLatitudeRule;
     }
-    json["adjustments"] = value.adjustments;
-    json["rounding"] = value.rounding;
-    json["shafaq"] = value.shafaq;
-    json["methodAdjustments"] = value.methodAdjustments;
+    object["adjustments"] = value.adjustments;
+    object["rounding"] = value.rounding;
+    object["shafaq"] = value.shafaq;
+    object["methodAdjustments"] = value.methodAdjustments;
+    json = std::move(object);
 }
 
 void from_json(const JSON& json, CalculationParameters& value) { value = readParameters(json, {}); }
