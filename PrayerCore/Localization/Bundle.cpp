@@ -1,5 +1,7 @@
 #include "PrayerCore/Localization/Bundle.hpp"
 
+#include "platform/storage/Bundle.hpp"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -43,12 +45,10 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
 
 std::optional<fs::path> Bundle::mainBundleFolder()
 {
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error || executable.empty()) {
-        return std::nullopt;
+    if (const auto main = platform::Bundle::main()) {
+        return main->folder();
     }
-    return executable.parent_path();
+    return std::nullopt;
 }
 
 std::optional<fs::path> Bundle::bundleFolderContaining(const void* address)
