@@ -178,6 +178,10 @@ private:
 // The task goes on with the value (or throws the error) at once when `start` already
 // answered, otherwise in a later step on its executor. Cancelling the task does not end
 // the wait.
+//
+// g++ 12 destroys the captures of a temporary lambda twice when it is written directly
+// inside `co_await withContinuation(...)` and captures a non-trivial object by value.
+// Capture by reference, or name the lambda first and pass the named local.
 template <class T = void, class F>
     requires std::invocable<F&, Continuation<T>>
 ContinuationAwaiter<T, std::decay_t<F>> withContinuation(F&& start)
