@@ -55,8 +55,10 @@ double julianDate(const DateComponents& components)
 double sunApparentLongitude(double century, double meanLongitude)
 {
     const double t = century;
-    const double meanAnomaly = Angle(unwindAngle(357.52911 + 35999.05029 * t - 0.0001537 * t * t)).radians();
-    const double centre = (1.914602 - 0.004817 * t - 0.000014 * t * t) * std::sin(meanAnomaly)
+    // The square is formed first and then scaled, the same way the solar position forms it.
+    const double t2 = t * t;
+    const double meanAnomaly = Angle(unwindAngle(357.52911 + 35999.05029 * t - 0.0001537 * t2)).radians();
+    const double centre = (1.914602 - 0.004817 * t - 0.000014 * t2) * std::sin(meanAnomaly)
         + (0.019993 - 0.000101 * t) * std::sin(2 * meanAnomaly) + 0.000289 * std::sin(3 * meanAnomaly);
     const double omega = Angle(125.04 - 1934.136 * t).radians();
     return unwindAngle(meanLongitude + centre - 0.00569 - 0.00478 * std::sin(omega));

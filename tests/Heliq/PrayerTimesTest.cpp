@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 using namespace Heliq;
 using HeliqTest::iso;
@@ -326,6 +328,72 @@ TEST(PrayerTimes, MoonsightingCommitteeShafaqVariants)
     EXPECT_LT(isha(Shafaq::ahmer), isha(Shafaq::general));
     EXPECT_LT(isha(Shafaq::general), isha(Shafaq::abyad));
 }
+
+struct SeasonalCase {
+    double latitude;
+    std::int64_t dayOfYear; // of 2023, a common year
+    std::int64_t daysSinceSolstice;
+    std::int64_t fajrSeconds; // from sunrise, negative
+    std::int64_t generalSeconds, ahmerSeconds, abyadSeconds; // from sunset
+};
+
+class MoonsightingCommitteeSeason : public testing::TestWithParam<SeasonalCase> {};
+
+// With twilight angles the sun never reaches at 45 degrees, Fajr and Isha are the seasonal bounds
+// themselves. The rows walk through all six legs of the seasonal curve and both sides of every
+// place where two legs meet; a leg that starts a day early or late, or a wrong anchor or divisor,
+// moves the bound by several seconds. The expected offsets were worked out by hand from the
+// anchors at |latitude| 45 and rounded half away from zero.
+TEST_P(MoonsightingCommitteeSeason, BoundsFollowThePiecewiseCurve)
+{
+    const SeasonalCase& c = GetParam();
+    const DateComponents day = HeliqTest::day(2023, 1, c.dayOfYear);
+    const Coordinates place{c.latitude, 0};
+    const auto sun = SolarTime::create(day, place);
+    ASSERT_TRUE(sun);
+    const Date sunrise = instantOf(sun->sunrise());
+    const Date sunset = instantOf(sun->sunset());
+    const std::pair<Shafaq, std::int64_t> evenings[] = {
+        {Shafaq::general, c.generalSeconds}, {Shafaq::ahmer, c.ahmerSeconds}, {Shafaq::abyad, c.abyadSeconds}};
+    for (const auto& [shafaq, seconds] : evenings) {
+        CalculationParameters p = exact(CalculationMethod::moonsightingCommittee);
+        p.fajrAngle = 89;
+        p.ishaAngle = 89;
+        p.shafaq = shafaq;
+        const auto t = PrayerTimes::create(place, day, p);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->fajr() - sunrise, static_cast<double>(c.fajrSeconds)) << rawValue(shafaq);
+        EXPECT_EQ(t->isha() - sunset, static_cast<double>(seconds)) << rawValue(shafaq);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SixLegs, MoonsightingCommitteeSeason,
+    testing::Values(SeasonalCase{45, 355, 0, -5906, 5757, 4574, 5757}, SeasonalCase{45, 35, 45, -5683, 5185, 3978, 5309},
+                    SeasonalCase{45, 80, 90, -5459, 4613, 3382, 4861}, SeasonalCase{45, 81, 91, -5454, 4601, 3369, 4851},
+                    SeasonalCase{45, 103, 113, -5767, 4336, 3657, 5548},
+                    SeasonalCase{45, 126, 136, -6093, 4060, 3958, 6277},
+                    SeasonalCase{45, 127, 137, -6107, 4048, 3971, 6309},
+                    SeasonalCase{45, 150, 160, -6484, 4425, 4323, 7413},
+                    SeasonalCase{45, 172, 182, -6845, 4785, 4659, 8470},
+                    SeasonalCase{45, 173, 183, -6861, 4801, 4674, 8518},
+                    SeasonalCase{45, 195, 205, -6501, 4441, 4338, 7461},
+                    SeasonalCase{45, 218, 228, -6124, 4064, 3987, 6357},
+                    SeasonalCase{45, 219, 229, -6107, 4048, 3971, 6309},
+                    SeasonalCase{45, 240, 250, -5809, 4300, 3696, 5643},
+                    SeasonalCase{45, 264, 274, -5469, 4589, 3382, 4883},
+                    SeasonalCase{45, 265, 275, -5454, 4601, 3369, 4851},
+                    SeasonalCase{45, 310, 320, -5678, 5172, 3965, 5299},
+                    SeasonalCase{45, 354, 364, -5897, 5731, 4548, 5737},
+                    // The south counts from its own winter solstice, day 172 of a common year.
+                    SeasonalCase{-45, 1, 194, -6681, 4621, 4506, 7989},
+                    SeasonalCase{-45, 100, 293, -5544, 4829, 3607, 5031},
+                    SeasonalCase{-45, 171, 364, -5897, 5731, 4548, 5737},
+                    SeasonalCase{-45, 172, 0, -5906, 5757, 4574, 5757}),
+    [](const testing::TestParamInfo<SeasonalCase>& info) {
+        return std::string(info.param.latitude < 0 ? "south" : "north") + "Day"
+            + std::to_string(info.param.daysSinceSolstice);
+    });
 
 TEST(PrayerTimes, MoonsightingCommitteeNorthOf55StartsFromASeventhOfTheNight)
 {
