@@ -357,7 +357,10 @@ Catalog Catalog::decode(std::string_view json)
     airports.reserve(document.size());
     try {
         for (std::size_t i = 0; i < document.size(); ++i) {
-            airports.push_back(FlightAirport::fromJSON(document[i], "[" + std::to_string(i) + "]"));
+            std::string path = "[";
+            path += std::to_string(i);
+            path += ']';
+            airports.push_back(FlightAirport::fromJSON(document[i], path));
         }
     } catch (const JSONDecodingError&) {
         // One element that does not read makes the whole file unusable.

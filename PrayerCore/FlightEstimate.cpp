@@ -11,7 +11,11 @@ std::string pathOf(const std::string& path, const char* key)
 
 std::string elementPath(const std::string& arrayPath, std::size_t index)
 {
-    return arrayPath + "[" + std::to_string(index) + "]";
+    std::string path = arrayPath;
+    path += '[';
+    path += std::to_string(index);
+    path += ']';
+    return path;
 }
 
 } // namespace

@@ -22,9 +22,12 @@ std::string shortestDecimalText(double value)
         return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
     }
     // The fixed format without a precision gives the shortest digits that round-trip, written
-    // without an exponent; the largest double needs 309 integer digits.
-    std::array<char, 400> buffer {};
+    // without an exponent. The longest texts (the subnormals) have about 330 characters.
+    std::array<char, 512> buffer {};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        return {};
+    }
     std::string text(buffer.data(), result.ptr);
     if (text.find('.') == std::string::npos) {
         text += ".0";
