@@ -123,6 +123,26 @@ TEST(IsRamadan, ReadsTheUnadjustedMonthOfTheLocalNoon)
     EXPECT_FALSE(PrayerEngine::isRamadan(local(makkah, 2025, 3, 30, 6), makkah, preferences));
 }
 
+TEST(IsRamadan, ReadsTheChosenHijriCalendar)
+{
+    // The tabular calendar counts from 16 July 622 with 30-day odd months: 1 Ramadan 1446 is Julian day
+    // 1948439.5 + 354 * 1445 + 530 leap days + 236 = 2460735.5, that is 1 March 2025, and Ramadan runs
+    // to 30 March. Umm al-Qura ends it a day earlier.
+    AppPreferences civil;
+    civil.hijriMethod = HijriMethod::civil;
+    const AppPreferences ummAlQura;
+    EXPECT_TRUE(PrayerEngine::isRamadan(local(makkah, 2025, 3, 30, 9), makkah, civil));
+    EXPECT_FALSE(PrayerEngine::isRamadan(local(makkah, 2025, 3, 30, 9), makkah, ummAlQura));
+
+    const std::vector<DailySchedule> days = PrayerEngine::ramadan(local(makkah, 2025, 2, 10), makkah, civil);
+    ASSERT_EQ(days.size(), 30u);
+    EXPECT_EQ(dayOf(localFields(makkah, days.front().day)), day(2025, 3, 1));
+    EXPECT_EQ(dayOf(localFields(makkah, days.back().day)), day(2025, 3, 30));
+
+    // The Hijri timetable of the same month follows the same calendar.
+    EXPECT_EQ(PrayerEngine::month(local(makkah, 2025, 3, 15), makkah, civil, TimetableCalendar::hijri).size(), 30u);
+}
+
 // ---- Month lists ----
 
 TEST(Month, LeapFebruaryGivesTwentyNineConsecutiveLocalMidnights)

@@ -169,6 +169,15 @@ TEST(CalculationParameters, UmmAlQuraIshaIntervalFollowsTheUnadjustedRamadanOfTh
     preferences.hijriAdjustment = -2;
     EXPECT_EQ(interval(local(makkah, 2025, 3, 1)), 120);
 
+    // The month comes from the user's chosen Hijri calendar, not from the profile's name: the tabular
+    // calendar gives Ramadan 1446 thirty days, so 30 March is still Ramadan there, while Umm al-Qura
+    // already reads 1 Shawwal.
+    preferences.hijriAdjustment = 0;
+    preferences.hijriMethod = HijriMethod::civil;
+    EXPECT_EQ(interval(local(makkah, 2025, 3, 30)), 120);
+    EXPECT_EQ(interval(local(makkah, 2025, 3, 31)), 90);
+    preferences.hijriMethod = HijriMethod::ummAlQura;
+
     preferences.ramadanIshaExtension = false;
     EXPECT_EQ(interval(local(makkah, 2025, 3, 15)), 90);
 }
