@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -138,10 +140,13 @@ TEST_F(NotificationSchedulerTest, ReminderRequestCarriesTextsSoundAndUtcWholeSec
     // 05:00:30.7 UTC on 1 March 2025; the machine's zone must not matter.
     const Date at = now + 5 * 3600.0 + 30.7;
     const char* savedTZ = std::getenv("TZ");
-    const std::string restore = savedTZ ? savedTZ : "";
+    const std::optional<std::string> restore = savedTZ ? std::optional<std::string>(savedTZ) : std::nullopt;
     setenv("TZ", "Asia/Tokyo", 1);
     auto handle = replace({PrayerReminder{"prayer.fajr.2025-03-01", at, "Fajr", "Home · 05:00"}}, true);
-    setenv("TZ", restore.c_str(), 1);
+    if (restore)
+        setenv("TZ", restore->c_str(), 1);
+    else
+        unsetenv("TZ");
     ASSERT_EQ(handle.value(), 1);
 
     const NotificationRequest* request = center.find("orvessa.prayer.fajr.2025-03-01");
@@ -257,6 +262,53 @@ TEST_F(NotificationSchedulerTest, StaleRequestsMakeRoomBeforeTheAddsWhenTheUnion
         EXPECT_NE(center.find("other.app." + std::to_string(i)), nullptr);
     for (int i = 0; i < 40; ++i)
         EXPECT_NE(center.find(own("r" + std::to_string(i))), nullptr);
+}
+
+TEST_F(NotificationSchedulerTest, RoomIsMadeOnlyBeyondTheLimitAndInCodePointOrder)
+{
+    struct Case {
+        const char* name;
+        int foreign;
+        std::vector<std::string> stale;  // our pending ids that are no longer wanted
+        int wanted;                      // new reminders, none of them pending yet
+        std::vector<std::string> removedFirst;
+    };
+    const std::vector<Case> cases = {
+        // Exactly the limit in the union: nothing goes before the adds.
+        {"union of 60", 10, {"s.0", "s.1", "s.2", "s.3", "s.4"}, 45, {}},
+        // Two over: the first two stale ids by code point, so "z" (U+007A) before "é" (U+00E9).
+        {"union of 62", 0, {"\u00e9", "z", "a"}, 59, {own("a"), own("z")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualExecutor steps;
+        NotificationCenterDouble fresh;
+        for (int i = 0; i < c.foreign; ++i)
+            fresh.seed("other.app." + std::to_string(i));
+        std::vector<std::string> allStale;
+        for (const std::string& id : c.stale) {
+            fresh.seed(own(id));
+            allStale.push_back(own(id));
+        }
+        std::sort(allStale.begin(), allStale.end(), [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+        });
+
+        auto handle =
+            platform::spawn(steps, NotificationScheduler::replace(futureReminders(c.wanted), true, fresh, now));
+        steps.runAll();
+        EXPECT_EQ(handle.value(), c.wanted);
+        EXPECT_LE(fresh.mostPending, 60u);
+
+        std::vector<std::vector<std::string>> expectedRemovals;
+        if (!c.removedFirst.empty())
+            expectedRemovals.push_back(c.removedFirst);
+        expectedRemovals.push_back(allStale);
+        EXPECT_EQ(fresh.removeCalls, expectedRemovals);
+        EXPECT_EQ(fresh.pending.size(), static_cast<std::size_t>(c.foreign + c.wanted));
+    }
 }
 
 // ---- replace: failures and cancellation half-way ----

@@ -333,6 +333,34 @@ TEST_F(FlightReminderTest, ArrivalAirportRemindersStartAtTheLandingWithThePlansS
     EXPECT_EQ(countStartingWith(reminders, "prayer." + prefix + "fajr.2025-02-07"), 0u);
 }
 
+TEST_F(FlightReminderTest, ImsakGoesWithItsFajrAcrossTheDepartureAndTheArrival)
+{
+    // In Ramadan: take off five minutes before Jakarta's Fajr on 2 March and land five minutes before
+    // Jeddah's. Each Imsak (ten minutes before Fajr) falls on the other side of the boundary from its Fajr;
+    // the Fajr decides.
+    preferences.imsakEnabled = true;
+    const Place airport = jed().place();
+    const AppPreferences onArrival = flight.plan.calculationPreferences(preferences);
+    const Date groundFajr = PrayerEngine::schedule(local(jakarta(), 2025, 3, 2), jakarta(), preferences)[Prayer::fajr];
+    const Date arrivalFajr = PrayerEngine::schedule(local(airport, 2025, 3, 2), airport, onArrival)[Prayer::fajr];
+    flight.plan.departure = groundFajr - 300.0;
+    flight.plan.arrival = arrivalFajr - 300.0;
+    flight.events.clear();
+
+    const auto reminders = plan(local(jakarta(), 2025, 3, 1));
+    EXPECT_NE(find(reminders, "imsak.2025-03-01"), nullptr);
+    EXPECT_EQ(find(reminders, "imsak.2025-03-02"), nullptr);
+    EXPECT_EQ(find(reminders, "advance.fajr.2025-03-02"), nullptr);
+
+    const std::string prefix = "arrival." + planID + ".";
+    const PrayerReminder* imsak = find(reminders, "imsak." + prefix + "2025-03-02");
+    ASSERT_NE(imsak, nullptr);
+    EXPECT_EQ(imsak->date, arrivalFajr - 600.0);
+    EXPECT_LT(imsak->date, flight.plan.arrival);
+    EXPECT_NE(find(reminders, "prayer." + prefix + "fajr.2025-03-02"), nullptr);
+    EXPECT_NE(find(reminders, "advance." + prefix + "fajr.2025-03-02"), nullptr);
+}
+
 TEST_F(FlightReminderTest, InFlightStartsSkipSunriseAndShowUtcTimes)
 {
     preferences.use24Hour = false;
