@@ -8,18 +8,21 @@ namespace PrayerCore::FlightGeometry {
 
 namespace {
 
-constexpr double toRadians = std::numbers::pi / 180.0;
-constexpr double toDegrees = 180.0 / std::numbers::pi;
+// Written as "times pi, over 180" (and back as "times 180, over pi") rather than as one
+// multiplication by a rounded ratio: the two differ in the last bit for about a quarter of all
+// angles, and the conversions here must round exactly like those of the rest of the astronomy.
+constexpr double radians(double angle) { return angle * std::numbers::pi / 180.0; }
+constexpr double degrees(double angle) { return angle * 180.0 / std::numbers::pi; }
 
-double sinDeg(double degrees) { return std::sin(degrees * toRadians); }
-double cosDeg(double degrees) { return std::cos(degrees * toRadians); }
+double sinDeg(double angle) { return std::sin(radians(angle)); }
+double cosDeg(double angle) { return std::cos(radians(angle)); }
 
 } // namespace
 
 Vector3 unitVector(double latitude, double longitude)
 {
-    const double phi = latitude * toRadians;
-    const double lambda = longitude * toRadians;
+    const double phi = radians(latitude);
+    const double lambda = radians(longitude);
     const double cosPhi = std::cos(phi);
     return {cosPhi * std::cos(lambda), cosPhi * std::sin(lambda), std::sin(phi)};
 }
@@ -59,7 +62,7 @@ GeoPoint greatCirclePoint(const RouteGeometry& route, double f)
     const double x = a * route.departure.x + b * route.arrival.x;
     const double y = a * route.departure.y + b * route.arrival.y;
     const double z = a * route.departure.z + b * route.arrival.z;
-    return {std::atan2(z, std::hypot(x, y)) * toDegrees, std::atan2(y, x) * toDegrees};
+    return {degrees(std::atan2(z, std::hypot(x, y))), degrees(std::atan2(y, x))};
 }
 
 SolarSample solarPosition(double secondsSince1970, double latitude, double longitude,
@@ -83,15 +86,15 @@ SolarSample solarPosition(double secondsSince1970, double latitude, double longi
     const double epsilon = 23.439291 - 0.0130042 * T + 0.00256 * cosDeg(omega);
 
     const double lambdaSun = L0 + C - 0.00569 - 0.00478 * sinDeg(omega);
-    const double delta = std::asin(sinDeg(lambdaSun) * sinDeg(epsilon)) * toDegrees;
+    const double delta = degrees(std::asin(sinDeg(lambdaSun) * sinDeg(epsilon)));
 
     // Equation of time, in radians and then minutes.
-    const double tanHalfEpsilon = std::tan(epsilon / 2.0 * toRadians);
+    const double tanHalfEpsilon = std::tan(radians(epsilon / 2.0));
     const double y = tanHalfEpsilon * tanHalfEpsilon;
     const double E = y * sinDeg(2.0 * L0) - 0.033417268 * sinM
                      + 0.066834536 * y * sinM * cosDeg(2.0 * L0)
                      - 0.5 * y * y * sinDeg(4.0 * L0) - 0.000348973062682445 * sin2M;
-    const double eMinutes = E * toDegrees * 4.0;
+    const double eMinutes = degrees(E) * 4.0;
 
     const double u = std::fmod(std::fmod(t, 86400.0) + 86400.0, 86400.0);
     const double S =
@@ -102,11 +105,9 @@ SolarSample solarPosition(double secondsSince1970, double latitude, double longi
         cosDeg(H) * cosDeg(latitude) * cosDeg(delta) + sinDeg(delta) * sinDeg(latitude);
 
     SolarSample sample;
-    sample.altitude = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * toDegrees;
+    sample.altitude = degrees(std::asin(std::clamp(sinAltitude, -1.0, 1.0)));
     sample.hourAngle = H;
-    sample.asrAltitude =
-        std::atan(1.0 / (std::tan(std::fabs(latitude - delta) * toRadians) + shadowFactor))
-        * toDegrees;
+    sample.asrAltitude = degrees(std::atan(1.0 / (std::tan(radians(std::fabs(latitude - delta))) + shadowFactor)));
     return sample;
 }
 

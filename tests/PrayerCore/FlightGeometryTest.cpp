@@ -92,6 +92,31 @@ TEST(FlightGeometry, MidpointsOfSimpleArcs)
     EXPECT_NEAR(std::fabs(greatCirclePoint(*dateLine, 0.5).longitude), 180.0, 1e-9);
 }
 
+// Degrees become radians as "times pi, over 180" and radians degrees as "times 180, over pi", the
+// way the rest of the astronomy converts them; one multiplication by a rounded ratio would be off
+// in the last bit for these angles.
+TEST(FlightGeometry, AnglesConvertLikeTheRestOfTheAstronomy)
+{
+    const double latitude = 7.3;
+    const double longitude = 12.34;
+    ASSERT_NE(latitude * M_PI / 180, latitude * (M_PI / 180));
+    ASSERT_NE(std::sin(longitude * M_PI / 180), std::sin(longitude * (M_PI / 180)));
+    const Vector3 u = unitVector(latitude, longitude);
+    EXPECT_EQ(u.z, std::sin(latitude * M_PI / 180));
+    EXPECT_EQ(u.y, std::cos(latitude * M_PI / 180) * std::sin(longitude * M_PI / 180));
+
+    // On the equator from longitude 0 to 77 the point's longitude is atan2(B sin 77, A + B cos 77).
+    const auto equator = routeGeometry(0, 0, 0, 77);
+    ASSERT_TRUE(equator.has_value());
+    const double f = 0.1;
+    const double theta = equator->centralAngle;
+    const double a = std::sin((1 - f) * theta) / std::sin(theta);
+    const double b = std::sin(f * theta) / std::sin(theta);
+    const double radians = std::atan2(b * equator->arrival.y, a + b * equator->arrival.x);
+    ASSERT_NE(radians * 180 / M_PI, radians * (180 / M_PI));
+    EXPECT_EQ(greatCirclePoint(*equator, f).longitude, radians * 180 / M_PI);
+}
+
 TEST(FlightGeometry, CoincidentAndAntipodalEnds)
 {
     const auto same = routeGeometry(21.4, 39.8, 21.4, 39.8);
