@@ -190,8 +190,10 @@ std::string_view trimmed(std::string_view text)
 }
 
 // Upper case as far as an airport code can equal it: the letters whose upper case is ASCII (a-z, the
-// dotless i, the long s, the sharp s and the Latin ligatures). Nothing when another character is
-// present, since its upper case cannot equal a code of capital letters A to Z.
+// dotless i, the long s, the sharp s and the Latin ligatures), and the Kelvin sign, which stays
+// itself in upper case but is canonically the letter K, and texts compare by canonical equivalence.
+// Nothing when another character is present, since its upper case cannot equal a code of capital
+// letters A to Z.
 std::optional<std::string> upperCasedForCode(std::string_view text)
 {
     std::string result;
@@ -205,6 +207,7 @@ std::optional<std::string> upperCasedForCode(std::string_view text)
         switch (c) {
         case 0x0131: result += "I"; break;    // dotless i
         case 0x017F: result += "S"; break;    // long s
+        case 0x212A: result += "K"; break;    // Kelvin sign
         case 0x00DF: result += "SS"; break;   // sharp s
         case 0xFB00: result += "FF"; break;
         case 0xFB01: result += "FI"; break;

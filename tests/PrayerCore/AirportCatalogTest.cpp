@@ -156,6 +156,13 @@ TEST(AirportCatalog, ExactCodeFirstThenByCodeKeepingCatalogueOrderForEqualCodes)
     const AirportCatalog::Catalog sharp({airport("ASS", "Assiut"), airport("ABC", "Bassa")});
     EXPECT_EQ(codes(sharp.search("ass")), (std::vector<std::string> {"ASS", "ABC"}));
     EXPECT_EQ(sharp.airport("aß")->code, "ASS");
+    // The Kelvin sign is canonically the letter K, so it names the same code.
+    const AirportCatalog::Catalog kelvin(
+        {airport("KUL", "Kuala Lumpur"), airport("AAA", "Oakland"), airport("AKL", "Auckland")});
+    const auto kul = kelvin.airport("\u212Aul");
+    ASSERT_TRUE(kul.has_value());
+    EXPECT_EQ(kul->code, "KUL");
+    EXPECT_EQ(codes(kelvin.search("a\u212Al")), (std::vector<std::string> {"AKL", "AAA"}));
 }
 
 TEST(AirportCatalog, SearchReturnsAtMostTwentyOfThirtyMatches)
