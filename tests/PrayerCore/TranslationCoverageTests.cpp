@@ -194,6 +194,80 @@ TEST(TranslationCoverage, PluralEntriesAreValidInBothLanguages)
     }
 }
 
+namespace {
+
+// The placeholder names of a text, in order, as the lookup fills them.
+std::multiset<std::string> placeholdersOf(const std::string& text)
+{
+    static const std::regex placeholder(R"(\{([A-Za-z][A-Za-z0-9_]*)\})");
+    std::multiset<std::string> names;
+    for (std::sregex_iterator match(text.begin(), text.end(), placeholder), end; match != end; ++match) {
+        names.insert((*match)[1]);
+    }
+    return names;
+}
+
+std::string joined(const std::multiset<std::string>& names)
+{
+    std::string result;
+    for (const std::string& name : names) {
+        result += "{" + name + "}";
+    }
+    return result;
+}
+
+} // namespace
+
+// A translation that drops, renames or adds a placeholder shows a raw "{name}" or loses the argument, so
+// every text keeps exactly the placeholders of its key; plural forms keep those of the English forms.
+TEST(TranslationCoverage, TranslatedTextsKeepEveryPlaceholder)
+{
+    for (const char* code : { "en", "id" }) {
+        for (const auto& [key, text] : shippedTable(code)) {
+            EXPECT_EQ(joined(placeholdersOf(text)), joined(placeholdersOf(key))) << code << ": " << key;
+        }
+    }
+
+    const auto englishPlurals = readPluralTableFile(translationsFolder / "en.lproj" / "Localizable.stringsdict");
+    ASSERT_TRUE(englishPlurals);
+    const auto formsOf = [](const platform::PropertyListValue& table, const std::string& key) {
+        std::vector<std::string> texts;
+        const auto& forms = *table.asDictionary()->at(key).asDictionary()->at("count").asDictionary();
+        for (const auto& [form, value] : forms) {
+            if (form != "NSStringFormatSpecTypeKey" && form != "NSStringFormatValueTypeKey") {
+                texts.push_back(*value.asString());
+            }
+        }
+        return texts;
+    };
+    for (const char* code : { "en", "id" }) {
+        const auto plurals = readPluralTableFile(translationsFolder / (std::string(code) + ".lproj")
+                                                 / "Localizable.stringsdict");
+        ASSERT_TRUE(plurals) << code;
+        for (const std::string& key : pluralKeys()) {
+            const std::string expected = joined(placeholdersOf(formsOf(*englishPlurals, key).back()));
+            for (const std::string& text : formsOf(*plurals, key)) {
+                EXPECT_EQ(joined(placeholdersOf(text)), expected) << code << ": " << key << " form " << text;
+            }
+        }
+    }
+    // The advance reminder names its prayer in every language.
+    EXPECT_EQ(joined(placeholdersOf(formsOf(*englishPlurals, "advance.reminder").back())), "{prayer}");
+}
+
+// Each table's locale belongs to its own language, so plural rules and digits follow that language.
+TEST(TranslationCoverage, EachTableNamesALocaleOfItsOwnLanguage)
+{
+    for (const std::string code : { "en", "id" }) {
+        const StringsTable table = shippedTable(code);
+        ASSERT_TRUE(table.count("language.locale")) << code;
+        const std::string& locale = table.at("language.locale");
+        EXPECT_TRUE(locale == code || locale.rfind(code + "_", 0) == 0) << code << ": " << locale;
+        EXPECT_TRUE(table.count("language.name")) << code;
+        EXPECT_TRUE(table.count("date.full")) << code;
+    }
+}
+
 TEST(TranslationCoverage, ShippedTextsThroughTheLookup)
 {
     const AppLanguage english = AppLanguage::english();
