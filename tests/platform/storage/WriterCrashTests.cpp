@@ -61,11 +61,20 @@ TEST(WriterCrash, AKilledWriterLeavesTheOldOrTheNewRecordNeverAMixture)
     defaults.set("flight.v1", untouched);
     defaults.set(key, PropertyListValue::data(record(0)));
 
-    // Fixed seed: the same kill moments on every run. The delays spread evenly on a logarithmic scale
-    // from 0.2 ms to 30 ms, so that kills land inside the first save (a few milliseconds with the flushes)
-    // as well as after several saves.
+    // How long one save takes here and now: a few milliseconds on an idle disk, far more under the
+    // sanitizers or on a loaded machine. The kill moments are scaled to it so that kills land inside
+    // the first save as well as after several saves, whatever the machine.
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int probes = 5;
+    for (int i = 0; i < probes; ++i)
+        defaults.set(key, PropertyListValue::data(record(0)));
+    const double saveMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count() / probes;
+
+    // Fixed seed: the same spread of kill moments on every run, evenly on a logarithmic scale from a
+    // tenth of a save to eight saves.
     std::mt19937 random(20240229);
-    std::uniform_real_distribution<double> logDelay(std::log(200.0), std::log(30000.0));
+    std::uniform_real_distribution<double> logDelay(std::log(0.1 * saveMicroseconds), std::log(8.0 * saveMicroseconds));
     std::uint64_t lastSeen = 0;
     int advanced = 0;
     int interrupted = 0;
