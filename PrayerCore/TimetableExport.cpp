@@ -17,17 +17,21 @@ namespace {
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view separator = " \u00B7 ";
 
+constexpr char32_t replacementCharacter = 0xFFFD;
+
 // The length of the UTF-8 sequence that starts at `index` and the scalar it encodes. A byte that does
-// not start a well-formed sequence counts as a sequence of its own, so malformed text is carried through
-// unchanged and never split further.
+// not start a well-formed sequence counts as a sequence of its own that stands for U+FFFD (so a stray
+// 0xA0 byte is not mistaken for a no-break space), and malformed text is carried through unchanged and
+// never split further.
 std::size_t scalarAt(std::string_view text, std::size_t index, char32_t& scalar)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(index);
-    scalar = lead;
     if (lead < 0x80) {
+        scalar = lead;
         return 1;
     }
+    scalar = replacementCharacter;
     std::size_t length = 0;
     char32_t value = 0;
     char32_t minimum = 0;

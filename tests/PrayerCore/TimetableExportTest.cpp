@@ -139,6 +139,10 @@ TEST(TimetableExportCells, CsvCellQuotesAndDisarmsFormulas)
         {"Kedai \"Kopi\"", "\"Kedai \"\"Kopi\"\"\""},
         {"=\"x\"", "\"'=\"\"x\"\"\""},
         {"a,b\nc", "\"a,b\nc\""},
+        // Stray bytes are not characters at all, so not the white space whose code points they share.
+        {"\xA0=1", "\"\xA0=1\""},
+        {"\x85@x", "\"\x85@x\""},
+        {"\xC2\xA0=1", "\"'\xC2\xA0=1\""},
     };
     for (const auto& [text, cell] : cases) {
         EXPECT_EQ(csvCell(text), cell) << text;

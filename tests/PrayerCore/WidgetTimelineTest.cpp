@@ -114,6 +114,35 @@ TEST(WidgetTimeline, LateIshaOfTheCurrentDayIsKept)
     EXPECT_FALSE(contains(dates, today[Prayer::maghrib]));
 }
 
+TEST(WidgetTimeline, DayStartsAreLocalMidnightsAcrossAClockChange)
+{
+    // Berlin moves its clocks forward in the night to 30 March 2025: that day is 23 hours long, so the
+    // day after it starts 47 hours after the start of 29 March, not 48.
+    const Place berlin {UUID(), "Berlin", 52.52, 13.405, "Europe/Berlin"};
+    AppPreferences preferences;
+    preferences.profile = CalculationProfile::muslimWorldLeague;
+    const Date from = local(berlin, 2025, 3, 29, 23);
+    const Date edge = from + 129600;
+
+    std::vector<Date> expected {from};
+    for (const std::int64_t day : {29, 30, 31}) {
+        const Date start = local(berlin, 2025, 3, day);
+        const auto schedule = PrayerEngine::schedule(start, berlin, preferences);
+        expected.push_back(start);
+        for (const auto& event : schedule.events) {
+            expected.push_back(event.date);
+        }
+    }
+    std::erase_if(expected, [&](Date date) { return date < from || date >= edge; });
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(local(berlin, 2025, 3, 31) - local(berlin, 2025, 3, 29), 47 * 3600.0);
+
+    const auto dates = WidgetTimeline::dates(from, berlin, preferences);
+    expectWellFormed(dates, from);
+    EXPECT_EQ(dates, expected);
+    EXPECT_TRUE(contains(dates, local(berlin, 2025, 3, 31)));
+}
+
 TEST(WidgetTimeline, DaysWithoutAScheduleAddNothing)
 {
     const Date from = local(jakarta, 2025, 3, 10, 9);
