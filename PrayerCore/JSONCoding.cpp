@@ -32,13 +32,6 @@ std::string describeType(const JSON& value)
 
 } // namespace
 
-JSONDecodingError::JSONDecodingError(Kind kind, std::string codingPath, const std::string& message)
-    : std::runtime_error((codingPath.empty() ? std::string("(top level)") : codingPath) + ": " + message)
-    , kind_(kind)
-    , codingPath_(std::move(codingPath))
-{
-}
-
 namespace JSONRead {
 
 std::string string(const JSON& value, const std::string& path)

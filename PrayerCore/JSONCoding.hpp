@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Heliq/DateUtilities/Date.hpp"
+#include "Heliq/JSON/HeliqJSON.hpp"
 #include "PrayerCore/Enumeration.hpp"
 #include "PrayerCore/UUID.hpp"
 
@@ -17,28 +18,13 @@ namespace PrayerCore {
 // both work on ordered JSON values.
 using JSON = nlohmann::ordered_json;
 
-// The error of every strict JSON reader of the core library: a key is missing, a value has the wrong
-// JSON type, or a text is not one the field allows. `codingPath` names the value ("savedPlaces[1].name").
-class JSONDecodingError : public std::runtime_error {
-public:
-    enum Kind { keyNotFound, typeMismatch, dataCorrupted };
-
-    JSONDecodingError(Kind kind, std::string codingPath, const std::string& message);
-
-    Kind kind() const { return kind_; }
-    const std::string& codingPath() const { return codingPath_; }
-
-private:
-    Kind kind_;
-    std::string codingPath_;
-};
-
-// Writing fails only for a value that JSON cannot hold (an infinite or not-a-number float), which would
+// The errors of every strict JSON reader and writer are the astronomy library's, so that a record
+// holding calculation parameters reports one kind of error whichever part of it is at fault: a key is
+// missing, a value has the wrong JSON type, or a text is not one the field allows (`codingPath` names
+// the value, "savedPlaces[1].name"); writing fails only for a float JSON cannot hold, which would
 // otherwise turn into null and make the record unreadable.
-class JSONEncodingError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using Heliq::JSONDecodingError;
+using Heliq::JSONEncodingError;
 
 // Strict readers of single values. `path` names the value in error messages.
 namespace JSONRead {
