@@ -1,13 +1,12 @@
 #include "PrayerCore/AirportCatalog.hpp"
 
 #include "PrayerCore/Localization/CoreResourceBundle.hpp"
+#include "PrayerCore/Localization/ResourceFile.hpp"
 #include "platform/calendar/LocaleServices.hpp"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace PrayerCore::AirportCatalog {
 
@@ -385,16 +384,11 @@ Catalog Catalog::load(const Bundle& bundle)
     if (!path) {
         return Catalog();
     }
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) {
+    const auto contents = readResourceFile(*path);
+    if (!contents) {
         return Catalog();
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad() || !contents) {
-        return Catalog();
-    }
-    return decode(contents.view());
+    return decode(*contents);
 }
 
 Catalog Catalog::load(const std::filesystem::path& bundleFolder)

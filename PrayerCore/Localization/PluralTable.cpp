@@ -1,11 +1,12 @@
 #include "PrayerCore/Localization/PluralTable.hpp"
 
+#include "PrayerCore/Localization/ResourceFile.hpp"
+
 #include "platform/storage/PropertyListError.hpp"
 #include "platform/storage/PropertyListXML.hpp"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 
 namespace PrayerCore {
@@ -75,19 +76,11 @@ std::optional<platform::PropertyListValue> parsePluralTable(std::string_view byt
 
 std::optional<platform::PropertyListValue> readPluralTableFile(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    const auto bytes = readResourceFile(file);
+    if (!bytes) {
         return std::nullopt;
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return std::nullopt;
-    }
-    return parsePluralTable(bytes);
+    return parsePluralTable(*bytes);
 }
 
 bool isValidPluralEntry(const platform::PropertyListValue& entry)

@@ -1,7 +1,8 @@
 #include "PrayerCore/Localization/StringsTable.hpp"
 
+#include "PrayerCore/Localization/ResourceFile.hpp"
+
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 
 namespace PrayerCore {
@@ -335,19 +336,11 @@ std::optional<StringsTable> parseStringsTable(std::string_view bytes)
 
 std::optional<StringsTable> readStringsTableFile(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    const auto bytes = readResourceFile(file);
+    if (!bytes) {
         return std::nullopt;
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return std::nullopt;
-    }
-    return parseStringsTable(bytes);
+    return parseStringsTable(*bytes);
 }
 
 } // namespace PrayerCore
