@@ -31,7 +31,7 @@ std::optional<platform::PropertyListValue> parsePluralTable(std::string_view byt
 std::optional<platform::PropertyListValue> readPluralTableFile(const std::filesystem::path& file);
 
 // Whether one entry of a plural table has the shape the lookup needs: the format key "%#@count@", and
-// a "count" dictionary of texts with the plural-rule specification keys, an "other" form, only the
+// a "count" dictionary of texts with the plural-rule descriptor keys, an "other" form, only the
 // forms zero, one, two, few, many and other, and in each form at most one "%ld" and no other "%"
 // directive ("%%" is an escaped percent sign).
 bool isValidPluralEntry(const platform::PropertyListValue& entry);
