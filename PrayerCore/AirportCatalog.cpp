@@ -2,6 +2,7 @@
 
 #include "PrayerCore/Localization/CoreResourceBundle.hpp"
 #include "PrayerCore/Localization/ResourceFile.hpp"
+#include "platform/text/UTF8.hpp"
 #include "platform/calendar/LocaleServices.hpp"
 
 #include <algorithm>
@@ -99,65 +100,9 @@ std::optional<char> baseLetter(char32_t codePoint)
 // Decodes one UTF-8 scalar at `index` and moves past it; U+FFFD for a malformed sequence (one byte).
 char32_t nextCodePoint(std::string_view text, std::size_t& index)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(index);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (first < 0x80) {
-        ++index;
-        return first;
-    } else if ((first & 0xE0) == 0xC0) {
-        length = 2;
-        value = first & 0x1F;
-    } else if ((first & 0xF0) == 0xE0) {
-        length = 3;
-        value = first & 0x0F;
-    } else if ((first & 0xF8) == 0xF0) {
-        length = 4;
-        value = first & 0x07;
-    } else {
-        ++index;
-        return U'\uFFFD';
-    }
-    if (index + length > text.size()) {
-        ++index;
-        return U'\uFFFD';
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(index + i) & 0xC0) != 0x80) {
-            ++index;
-            return U'\uFFFD';
-        }
-        value = (value << 6) | (byte(index + i) & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++index;
-        return U'\uFFFD';
-    }
-    index += length;
-    return value;
-}
-
-std::string utf8(char32_t codePoint)
-{
-    std::string text;
-    if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        text += static_cast<char>(0xC0 | (codePoint >> 6));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        text += static_cast<char>(0xE0 | (codePoint >> 12));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (codePoint >> 18));
-        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return text;
+    const auto decoded = platform::utf8::decode(text, index);
+    index += decoded.length;
+    return decoded.value;
 }
 
 bool isWhiteSpaceOrLineBreak(char32_t c)
@@ -263,7 +208,8 @@ bool localeComparesASCIIPlainly()
 // Whether the locale treats the accented letter exactly as its base letter.
 bool matchesBaseLetter(char32_t codePoint, char base)
 {
-    const std::string letter = utf8(codePoint);
+    std::string letter;
+    platform::utf8::append(letter, codePoint);
     const std::string baseText(1, base);
     return contains(letter, baseText) && contains(baseText, letter);
 }

@@ -1,5 +1,7 @@
 #include "PrayerCore/TimetableExport.hpp"
 
+#include "platform/text/UTF8.hpp"
+
 #include "PrayerCore/CalculationProfile.hpp"
 #include "PrayerCore/PrayerEngine.hpp"
 #include "PrayerCore/PrayerFormat.hpp"
@@ -17,53 +19,13 @@ namespace {
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view separator = " \u00B7 ";
 
-constexpr char32_t replacementCharacter = 0xFFFD;
-
-// The length of the UTF-8 sequence that starts at `index` and the scalar it encodes. A byte that does
-// not start a well-formed sequence counts as a sequence of its own that stands for U+FFFD (so a stray
-// 0xA0 byte is not mistaken for a no-break space), and malformed text is carried through unchanged and
-// never split further.
+// The length of the UTF-8 sequence that starts at `index` and the scalar it encodes (U+FFFD for a
+// malformed byte, which counts as a sequence of its own and is carried through unchanged).
 std::size_t scalarAt(std::string_view text, std::size_t index, char32_t& scalar)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(index);
-    if (lead < 0x80) {
-        scalar = lead;
-        return 1;
-    }
-    scalar = replacementCharacter;
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 1;
-    }
-    if (index + length > text.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(index + i) & 0xC0) != 0x80) {
-            return 1;
-        }
-        value = (value << 6) | (byte(index + i) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 1;
-    }
-    scalar = value;
-    return length;
+    const auto decoded = platform::utf8::decode(text, index);
+    scalar = decoded.value;
+    return decoded.length;
 }
 
 // White space and line breaks in Unicode's sense (the White_Space property).

@@ -1,6 +1,7 @@
 #include "PrayerCore/Localization/StringsTable.hpp"
 
 #include "PrayerCore/Localization/ResourceFile.hpp"
+#include "platform/text/UTF8.hpp"
 
 #include <cstdint>
 #include <iterator>
@@ -8,68 +9,6 @@
 namespace PrayerCore {
 
 namespace {
-
-void appendUTF8(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
-bool isValidUTF8(std::string_view text)
-{
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        std::uint32_t codePoint;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-            codePoint = byte & 0x1F;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            codePoint = byte & 0x0F;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            codePoint = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto continuation = static_cast<unsigned char>(text[i + k]);
-            if ((continuation & 0xC0) != 0x80) {
-                return false;
-            }
-            codePoint = (codePoint << 6) | (continuation & 0x3F);
-        }
-        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 // UTF-16 (after its byte-order mark) to UTF-8; nullopt for an odd length or an unpaired surrogate.
 std::optional<std::string> utf16ToUTF8(std::string_view bytes, bool bigEndian)
@@ -94,12 +33,12 @@ std::optional<std::string> utf16ToUTF8(std::string_view bytes, bool bigEndian)
             if (low < 0xDC00 || low > 0xDFFF) {
                 return std::nullopt;
             }
-            appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            platform::utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             i += 2;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return std::nullopt;
         } else {
-            appendUTF8(out, unit);
+            platform::utf8::append(out, unit);
         }
     }
     return out;
@@ -232,16 +171,16 @@ private:
                 position_ += 2;
                 const auto low = readUnicodeEscapeDigits();
                 if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                    appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (*low - 0xDC00));
+                    platform::utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (*low - 0xDC00));
                     return;
                 }
                 position_ = save;
             }
-            appendUTF8(out, 0xFFFD);
+            platform::utf8::append(out, 0xFFFD);
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            appendUTF8(out, 0xFFFD);
+            platform::utf8::append(out, 0xFFFD);
         } else {
-            appendUTF8(out, unit);
+            platform::utf8::append(out, unit);
         }
     }
 
@@ -284,7 +223,7 @@ private:
                     value = value * 8 + static_cast<std::uint32_t>(peek() - '0');
                     ++position_;
                 }
-                appendUTF8(out, value);
+                platform::utf8::append(out, value);
                 break;
             }
             default:
@@ -327,7 +266,7 @@ std::optional<StringsTable> parseStringsTable(std::string_view bytes)
         if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             text = bytes.substr(3);
         }
-        if (!isValidUTF8(text)) {
+        if (!platform::utf8::isValid(text)) {
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/storage/PropertyListXML.hpp"
 
 #include "platform/storage/PropertyListError.hpp"
+#include "platform/text/UTF8.hpp"
 
 #include <pugixml.hpp>
 
@@ -22,47 +23,13 @@ namespace {
 // other than tab, line feed and carriage return, U+FFFE and U+FFFF).
 bool isTransportableText(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-                return false;
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t scalar = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            scalar = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            scalar = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            scalar = lead & 0x07;
-            minimum = 0x10000;
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto scalar = utf8::decode(text, i);
+        if (!scalar.valid || scalar.value == 0xFFFE || scalar.value == 0xFFFF)
             return false;
-        }
-        if (size - i < length)
+        if (scalar.value < 0x20 && scalar.value != '\t' && scalar.value != '\n' && scalar.value != '\r')
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = bytes[i + k];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            scalar = (scalar << 6) | (next & 0x3F);
-        }
-        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar == 0xFFFE ||
-            scalar == 0xFFFF)
-            return false;
-        i += length;
+        i += scalar.length;
     }
     return true;
 }
