@@ -1,6 +1,7 @@
 #include "PrayerCore/PrayerEngine.hpp"
 
 #include "PrayerCore/PrayerError.hpp"
+#include "tests/PrayerCore/LocalTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,14 @@
 using namespace PrayerCore;
 using Heliq::Date;
 
-namespace {
+using core_test::makePlace;
+using core_test::local;
+using core_test::localFields;
 
-Place makePlace(std::string name, double latitude, double longitude, std::string zone)
-{
-    return Place {UUID::random(), std::move(name), latitude, longitude, std::move(zone)};
-}
+namespace {
 
 const Place jakarta = makePlace("Jakarta", -6.2088, 106.8456, "Asia/Jakarta");
 const Place makkah = makePlace("Makkah", 21.4225, 39.8262, "Asia/Riyadh");
-
-Date local(const Place& place, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour = 0,
-           std::int64_t minute = 0, std::int64_t second = 0)
-{
-    return PrayerEngine::calendar(place).date({year, month, day, hour, minute, second}).value();
-}
-
-Heliq::DateComponents localFields(const Place& place, Date instant)
-{
-    return PrayerEngine::calendar(place).components(instant).value();
-}
 
 Heliq::DateComponents hijriFields(const Place& place, const AppPreferences& preferences, Date instant)
 {

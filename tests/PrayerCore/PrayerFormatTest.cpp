@@ -2,6 +2,7 @@
 
 #include "PrayerCore/PrayerEngine.hpp"
 #include "platform/calendar/DateFormatter.hpp"
+#include "tests/PrayerCore/LocalTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,13 @@ using namespace PrayerCore;
 using Heliq::Date;
 namespace fs = std::filesystem;
 
-namespace {
+using core_test::makePlace;
+using core_test::local;
 
-Place makePlace(std::string name, double latitude, double longitude, std::string zone)
-{
-    return Place {UUID::random(), std::move(name), latitude, longitude, std::move(zone)};
-}
+namespace {
 
 const Place jakarta = makePlace("Jakarta", -6.2088, 106.8456, "Asia/Jakarta");
 const Place makkah = makePlace("Makkah", 21.4225, 39.8262, "Asia/Riyadh");
-
-Date local(const Place& place, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour = 0,
-           std::int64_t minute = 0, std::int64_t second = 0)
-{
-    return PrayerEngine::calendar(place).date({year, month, day, hour, minute, second}).value();
-}
 
 std::string pluralEntry(const std::string& key, const std::string& one, const std::string& other)
 {

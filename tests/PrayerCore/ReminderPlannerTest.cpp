@@ -4,6 +4,7 @@
 #include "PrayerCore/PrayerEngine.hpp"
 #include "PrayerCore/PrayerError.hpp"
 #include "PrayerCore/PrayerFormat.hpp"
+#include "tests/PrayerCore/LocalTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 using namespace PrayerCore;
 using Heliq::Date;
+
+using core_test::local;
 
 namespace {
 
@@ -42,12 +45,6 @@ AppPreferences remindersOn()
     AppPreferences preferences;
     preferences.notificationsEnabled = true;
     return preferences;
-}
-
-// A wall-clock instant at the place.
-Date local(const Place& place, int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return *PrayerEngine::calendar(place).date(Heliq::DateComponents{year, month, day, hour, minute, second});
 }
 
 std::vector<std::string> ids(const std::vector<PrayerReminder>& reminders)

@@ -7,6 +7,7 @@
 #include "PrayerCore/PrayerEngine.hpp"
 #include "PrayerCore/PrayerFormat.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
+#include "tests/PrayerCore/LocalTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,11 @@
 using namespace PrayerCore;
 using Heliq::Date;
 
+using core_test::local;
+
 namespace {
 
 const Place jakarta {UUID(), "Jakarta", -6.2088, 106.8456, "Asia/Jakarta"};
-
-Date local(const Place& place, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour = 0)
-{
-    return PrayerEngine::calendar(place).date({year, month, day, hour, 0, 0}).value();
-}
 
 std::vector<DailySchedule> month(const Place& place, std::int64_t year, std::int64_t monthNumber,
                                  const AppPreferences& preferences = {},

@@ -4,6 +4,7 @@
 
 #include "PrayerCore/FlightPrayerEngine.hpp"
 #include "PrayerCore/PrayerEngine.hpp"
+#include "tests/PrayerCore/LocalTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 using namespace PrayerCore;
 using Heliq::Date;
+
+using core_test::local;
 
 namespace {
 
@@ -28,12 +31,6 @@ FlightAirport jed()
 {
     return {"JED", "King Abdulaziz International Airport", "Jeddah", "Saudi Arabia", 21.679564, 39.156536,
             "Asia/Riyadh"};
-}
-
-Date local(const Place& place, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour = 0,
-           std::int64_t minute = 0)
-{
-    return PrayerEngine::calendar(place).date({year, month, day, hour, minute, 0}).value();
 }
 
 // CGK 2025-03-10 08:00 local time to JED, 9 h 30 min, under the Umm al-Qura settings.

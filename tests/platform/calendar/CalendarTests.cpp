@@ -14,6 +14,7 @@
 #include <unicode/timezone.h>
 
 using calendar_test::utc;
+using calendar_test::zone;
 using Heliq::Date;
 using Heliq::DateComponents;
 using platform::Calendar;
@@ -22,13 +23,6 @@ using platform::RepeatedTimePolicy;
 using platform::TimeZone;
 
 namespace {
-
-TimeZone zone(const char* identifier)
-{
-    auto found = TimeZone::named(identifier);
-    EXPECT_TRUE(found.has_value()) << identifier;
-    return found.value_or(TimeZone::gmt());
-}
 
 Calendar gregorian(const char* identifier) { return Calendar::gregorian(zone(identifier)); }
 

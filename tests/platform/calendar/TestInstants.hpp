@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Heliq/DateUtilities/Date.hpp"
+#include "platform/calendar/TimeZone.hpp"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,6 +19,14 @@ inline Heliq::Date utc(int y, unsigned m, unsigned d, int hour = 0, int minute =
     const auto days = std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d}};
     return Heliq::Date::since1970(static_cast<double>(days.time_since_epoch().count()) * 86400.0 + hour * 3600.0
                                   + minute * 60.0 + second);
+}
+
+// A zone the test expects the system database to know; GMT (and a failed expectation) otherwise.
+inline platform::TimeZone zone(const char* identifier)
+{
+    auto found = platform::TimeZone::named(identifier);
+    EXPECT_TRUE(found.has_value()) << identifier;
+    return found.value_or(platform::TimeZone::gmt());
 }
 
 } // namespace calendar_test

@@ -10,18 +10,8 @@
 #include <limits>
 
 using calendar_test::utc;
+using calendar_test::zone;
 using platform::TimeZone;
-
-namespace {
-
-TimeZone zone(const char* identifier)
-{
-    auto found = TimeZone::named(identifier);
-    EXPECT_TRUE(found.has_value()) << identifier;
-    return found.value_or(TimeZone::gmt());
-}
-
-} // namespace
 
 // Facts that the tz data frozen into Debian 12's ICU gets wrong; the system database gets them right.
 TEST(TimeZone, FollowsTheSystemDatabaseWhereOlderDataIsWrong)
