@@ -76,6 +76,29 @@ std::optional<LocalTime> localTime(const ZoneData& zone, std::int64_t instant)
     return LocalTime{day, local - day * secondsPerDay};
 }
 
+// The wall time of an instant in the zone; none for an instant the calendar cannot place.
+std::optional<LocalTime> localTime(const ZoneData& zone, Heliq::Date instant)
+{
+    const auto s = split(instant);
+    if (!s) return std::nullopt;
+    return localTime(zone, s->seconds);
+}
+
+// The wall time of an instant together with its calendar fields.
+struct LocalDate {
+    LocalTime time;
+    DayFields fields;
+};
+
+std::optional<LocalDate> localDate(CalendarKind kind, const ZoneData& zone, Heliq::Date instant)
+{
+    const auto local = localTime(zone, instant);
+    if (!local) return std::nullopt;
+    const auto fields = fieldsOfDay(kind, local->day);
+    if (!fields) return std::nullopt;
+    return LocalDate{*local, *fields};
+}
+
 bool inRange(Wide local) { return local >= -secondsLimit && local <= secondsLimit; }
 
 // Picks the instant for a wall time reached by moving another instant: in a repeated hour, the one
@@ -91,29 +114,23 @@ std::int64_t pickKeepingOffset(const ZoneData& zone, std::int64_t local, std::in
 
 std::optional<Heliq::Date> Calendar::startOfDay(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
     const ZoneData& zone = zone_.data();
-    const auto local = localTime(zone, s->seconds);
+    const auto local = localTime(zone, instant);
     if (!local) return std::nullopt;
     return joinInstant(zone.resolve(local->day * secondsPerDay).firstOrNextExisting());
 }
 
 std::optional<Heliq::DateComponents> Calendar::components(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
-    const auto local = localTime(zone_.data(), s->seconds);
+    const auto local = localDate(kind_, zone_.data(), instant);
     if (!local) return std::nullopt;
-    const auto fields = fieldsOfDay(kind_, local->day);
-    if (!fields) return std::nullopt;
     Heliq::DateComponents c;
-    c.year = fields->year;
-    c.month = fields->month;
-    c.day = fields->day;
-    c.hour = local->secondOfDay / 3600;
-    c.minute = local->secondOfDay / 60 % 60;
-    c.second = local->secondOfDay % 60;
+    c.year = local->fields.year;
+    c.month = local->fields.month;
+    c.day = local->fields.day;
+    c.hour = local->time.secondOfDay / 3600;
+    c.minute = local->time.secondOfDay / 60 % 60;
+    c.second = local->time.secondOfDay % 60;
     return c;
 }
 
@@ -173,28 +190,21 @@ std::optional<std::int64_t> Calendar::wholeDays(Heliq::Date from, Heliq::Date to
 
 std::optional<std::int64_t> Calendar::ordinalDayInYear(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
-    const auto local = localTime(zone_.data(), s->seconds);
+    const auto local = localDate(kind_, zone_.data(), instant);
     if (!local) return std::nullopt;
-    const auto fields = fieldsOfDay(kind_, local->day);
-    if (!fields) return std::nullopt;
-    const auto newYear = firstDayOfMonth(kind_, fields->year, 1);
+    const auto newYear = firstDayOfMonth(kind_, local->fields.year, 1);
     if (!newYear) return std::nullopt;
-    return local->day - *newYear + 1;
+    return local->time.day - *newYear + 1;
 }
 
 std::optional<DateInterval> Calendar::monthInterval(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
     const ZoneData& zone = zone_.data();
-    const auto local = localTime(zone, s->seconds);
+    const auto local = localDate(kind_, zone, instant);
     if (!local) return std::nullopt;
-    const auto fields = fieldsOfDay(kind_, local->day);
-    if (!fields) return std::nullopt;
-    const auto first = firstDayOfMonth(kind_, fields->year, fields->month);
-    const auto next = firstDayOfMonth(kind_, fields->year, Wide(fields->month) + 1);
+    const DayFields& fields = local->fields;
+    const auto first = firstDayOfMonth(kind_, fields.year, fields.month);
+    const auto next = firstDayOfMonth(kind_, fields.year, Wide(fields.month) + 1);
     if (!first || !next || !inRange(Wide(*next) * secondsPerDay)) return std::nullopt;
     const std::int64_t start = zone.resolve(*first * secondsPerDay).firstOrNextExisting();
     const std::int64_t end = zone.resolve(*next * secondsPerDay).firstOrNextExisting();
@@ -203,23 +213,17 @@ std::optional<DateInterval> Calendar::monthInterval(Heliq::Date instant) const
 
 std::optional<DayRange> Calendar::dayRangeOfMonth(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
-    const auto local = localTime(zone_.data(), s->seconds);
+    const auto local = localDate(kind_, zone_.data(), instant);
     if (!local) return std::nullopt;
-    const auto fields = fieldsOfDay(kind_, local->day);
-    if (!fields) return std::nullopt;
-    const auto length = monthLength(kind_, fields->year, fields->month);
+    const auto length = monthLength(kind_, local->fields.year, local->fields.month);
     if (!length || *length < 1) return std::nullopt;
     return DayRange{1, *length};
 }
 
 std::optional<Heliq::Date> Calendar::noon(Heliq::Date instant) const
 {
-    const auto s = split(instant);
-    if (!s) return std::nullopt;
     const ZoneData& zone = zone_.data();
-    const auto local = localTime(zone, s->seconds);
+    const auto local = localTime(zone, instant);
     if (!local) return std::nullopt;
     return joinInstant(zone.resolve(local->day * secondsPerDay + 12 * 3600).firstOrNextExisting());
 }
