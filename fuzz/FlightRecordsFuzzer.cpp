@@ -2,11 +2,11 @@
 // JSON and then as a saved flight and as a flight estimate. A record that reads must write and read
 // back unchanged, and the plan it holds goes through the estimator, as after loading a saved flight.
 
-#include "PrayerCore/FlightError.hpp"
-#include "PrayerCore/FlightEstimate.hpp"
-#include "PrayerCore/FlightPrayerEngine.hpp"
-#include "PrayerCore/PrayerError.hpp"
-#include "PrayerCore/SavedFlight.hpp"
+#include "PrayerCore/Flight/FlightError.hpp"
+#include "PrayerCore/Flight/FlightEstimate.hpp"
+#include "PrayerCore/Flight/FlightPrayerEngine.hpp"
+#include "PrayerCore/Records/PrayerError.hpp"
+#include "PrayerCore/Flight/SavedFlight.hpp"
 
 #include <cstddef>
 #include <cstdint>

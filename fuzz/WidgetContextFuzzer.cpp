@@ -2,9 +2,9 @@
 // A record that reads must write and read back to the same text, and a usable one goes through what
 // the widgets do with it: the ground rule at a few instants and the timeline from its update instant.
 
-#include "PrayerCore/SharedData.hpp"
-#include "PrayerCore/WidgetContext.hpp"
-#include "PrayerCore/WidgetTimeline.hpp"
+#include "PrayerCore/Sharing/SharedData.hpp"
+#include "PrayerCore/Sharing/WidgetContext.hpp"
+#include "PrayerCore/Sharing/WidgetTimeline.hpp"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrayerCore/JSONCoding.hpp"
+#include "PrayerCore/Records/JSONCoding.hpp"
 #include "PrayerCore/Localization/Translations.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PrayerCore/Place.hpp"
-#include "PrayerCore/PrayerEngine.hpp"
-#include "PrayerCore/UUID.hpp"
+#include "PrayerCore/Records/Place.hpp"
+#include "PrayerCore/Engine/PrayerEngine.hpp"
+#include "PrayerCore/Records/UUID.hpp"
 
 #include <cstdint>
 #include <string>

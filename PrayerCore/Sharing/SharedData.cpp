@@ -1,0 +1,167 @@
+#include "PrayerCore/Sharing/SharedData.hpp"
+
+#include "PrayerCore/Records/PrayerError.hpp"
+#include "platform/storage/AppGroupContainer.hpp"
+#include "platform/storage/StorageError.hpp"
+
+#include <string>
+
+namespace PrayerCore::SharedData {
+
+namespace {
+
+constexpr std::string_view widgetContextKey = "widgetContext.v1";
+constexpr std::string_view appGroupInfoKey = "PrayerAppGroup";
+
+std::string_view textOf(const platform::PropertyListData& bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The data value under `key` in the application's own defaults; none when there is no value at all.
+// A value of any other kind is not something this program ever wrote there, so it is reported rather
+// than overwritten later by a fresh default.
+std::optional<platform::PropertyListData> ownData(const platform::UserDefaults& defaults, std::string_view key)
+{
+    const auto value = defaults.value(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* bytes = value->asData()) {
+        return *bytes;
+    }
+    throw PrayerError(PrayerError::invalidInput);
+}
+
+} // namespace
+
+JSON parseStoredJSON(std::string_view bytes)
+{
+    try {
+        return JSON::parse(bytes.begin(), bytes.end());
+    } catch (const JSON::exception& error) {
+        throw JSONDecodingError(JSONDecodingError::dataCorrupted, "", std::string("not valid JSON: ") + error.what());
+    }
+}
+
+std::string storedJSONText(const JSON& json)
+{
+    try {
+        return json.dump();
+    } catch (const JSON::exception& error) {
+        throw JSONEncodingError(std::string("cannot write JSON: ") + error.what());
+    }
+}
+
+std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defaults,
+                                              const std::optional<platform::UserDefaults>& legacy)
+{
+    auto source = ownData(defaults, preferencesKey);
+    const bool fromLegacy = !source;
+    if (fromLegacy) {
+        if (legacy) {
+            source = legacy->data(preferencesKey);
+        }
+        if (!source) {
+            return std::nullopt;
+        }
+    }
+
+    AppPreferences preferences = AppPreferences::fromJSON(parseStoredJSON(textOf(*source)));
+    if (!preferences.isValid()) {
+        throw PrayerError(PrayerError::invalidInput);
+    }
+    if (fromLegacy) {
+        // The identical bytes, not a fresh encoding: what the earlier release wrote is what the user
+        // had, and a later release reading either copy sees the same record. A copy that cannot be
+        // written loses nothing (the earlier release's record stays, and the next start copies it
+        // again), so it does not keep the user's settings from loading.
+        try {
+            defaults.set(preferencesKey, platform::PropertyListValue::data(std::move(*source)));
+        } catch (const platform::StorageError&) {
+        }
+    }
+    return preferences;
+}
+
+std::optional<SavedFlight> loadFlight(const platform::UserDefaults& defaults)
+{
+    const auto source = ownData(defaults, flightKey);
+    if (!source) {
+        return std::nullopt;
+    }
+    return SavedFlight::fromJSON(parseStoredJSON(textOf(*source)));
+}
+
+std::optional<platform::UserDefaults> groupDefaults()
+{
+    return groupDefaults(platform::Bundle::main());
+}
+
+std::optional<platform::UserDefaults> groupDefaults(const std::optional<platform::Bundle>& bundle)
+{
+    if (!bundle) {
+        return std::nullopt;
+    }
+    const auto value = bundle->infoValue(appGroupInfoKey);
+    const std::string* group = value ? value->asString() : nullptr;
+    if (group == nullptr || group->empty()) {
+        return std::nullopt;
+    }
+    // A build that forgot to substitute its variables would otherwise share everything through a
+    // group literally named "$(TEAM_ID).group...".
+    if (group->find("$(") != std::string::npos || group->front() == '.') {
+        return std::nullopt;
+    }
+    if (!platform::AppGroupContainer::folder(*group)) {
+        return std::nullopt;
+    }
+    return platform::UserDefaults::appGroup(*group);
+}
+
+std::optional<WidgetContext> readWidget()
+{
+    return readWidget(groupDefaults());
+}
+
+std::optional<WidgetContext> readWidget(const std::optional<platform::UserDefaults>& store)
+{
+    if (!store) {
+        return std::nullopt;
+    }
+    try {
+        const auto bytes = store->data(widgetContextKey);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        WidgetContext context = WidgetContext::fromJSON(parseStoredJSON(textOf(*bytes)));
+        if (!context.place.isValid() || !context.preferences.isValid()) {
+            return std::nullopt;
+        }
+        return context;
+    } catch (const std::exception&) {
+        // The widgets show their empty state for a record they cannot use; whatever went wrong, the
+        // application writes a fresh record at its next refresh.
+        return std::nullopt;
+    }
+}
+
+void writeWidget(const std::optional<WidgetContext>& context)
+{
+    writeWidget(context, groupDefaults());
+}
+
+void writeWidget(const std::optional<WidgetContext>& context, const std::optional<platform::UserDefaults>& store)
+{
+    if (!store) {
+        return;
+    }
+    if (!context) {
+        store->remove(widgetContextKey);
+        return;
+    }
+    const std::string text = storedJSONText(context->toJSON());
+    store->set(widgetContextKey, platform::PropertyListValue::data(text));
+}
+
+} // namespace PrayerCore::SharedData
