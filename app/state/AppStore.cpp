@@ -1,0 +1,283 @@
+#include "app/state/AppStore.hpp"
+
+#include "app/state/BuildSettings.hpp"
+
+#include "PrayerCore/Engine/PrayerEngine.hpp"
+#include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Flight/FlightClock.hpp"
+#include "PrayerCore/Flight/FlightPrayerEngine.hpp"
+#include "PrayerCore/Records/PrayerError.hpp"
+#include "PrayerCore/Sharing/SharedData.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace Orvessa {
+
+using namespace PrayerCore;
+
+namespace {
+
+// One kilometre is plenty for prayer times and spares the positioning service a precise fix.
+constexpr double desiredAccuracyMetres = 1000.0;
+constexpr double tickSeconds = 30.0;
+
+// The earlier release kept its preferences in a domain of its own; the preview build in another.
+std::string legacyDomain(const std::optional<std::string>& bundleIdentifier)
+{
+    if (bundleIdentifier && *bundleIdentifier == BuildSettings::previewBundleIdentifier) {
+        return std::string(BuildSettings::legacyPreviewDomain);
+    }
+    return std::string(BuildSettings::legacyDomain);
+}
+
+} // namespace
+
+AppStore::AppStore(AppServices services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , alive_(std::make_shared<AppStore*>(this))
+    , now_(services_.clock.now())
+{
+    // 1. The App Group store is only probed here; publishing opens it again each time.
+    widgetAvailable_ = services_.storage.groupDefaults && services_.storage.groupDefaults().has_value();
+
+    // 2-4. Stored preferences and flight.
+    loadStoredRecords();
+
+    // 5. Delegates.
+    services_.locationManager.setDelegate(this);
+    services_.locationManager.setDesiredAccuracy(desiredAccuracyMetres);
+    services_.notificationCenter.setDelegate(this);
+
+    // 6. Login item.
+    loginEnabled_ = services_.loginItem.status() == platform::LoginItemStatus::enabled;
+
+    // 7-8. Timer and system observers. They hold the store weakly: a callback after the store is gone
+    // does nothing.
+    const std::weak_ptr<AppStore*> weak = alive_;
+    timer_ = services_.timers.every(tickSeconds, [weak] {
+        if (auto store = weak.lock()) {
+            (*store)->tick();
+        }
+    });
+    auto observe = [this, weak](platform::SystemEvent event, void (AppStore::*operation)()) {
+        platform::Executor& executor = services_.executor;
+        observers_.push_back(services_.systemObservers.observe(event, [weak, operation, &executor] {
+            // The operation runs as a task step of its own, after whatever the main loop is doing.
+            executor.post([weak, operation] {
+                if (auto store = weak.lock()) {
+                    ((*store)->*operation)();
+                }
+            });
+        }));
+    };
+    observe(platform::SystemEvent::timeZoneChanged, &AppStore::handleSystemChange);
+    observe(platform::SystemEvent::clockChanged, &AppStore::refresh);
+    observe(platform::SystemEvent::didWake, &AppStore::handleSystemChange);
+    observe(platform::SystemEvent::sessionDidBecomeActive, &AppStore::handleSystemChange);
+
+    // 9. First refresh.
+    refresh();
+
+    // 10. A fix of our own only when the user allowed it for good.
+    if (preferences_.automaticLocation && authorizedAlways()) {
+        requestLocation();
+    }
+
+    // 11. Notification permission into its status line.
+    platform::spawn(services_.executor, [weak]() -> platform::Task<void> {
+        if (auto store = weak.lock()) {
+            co_await (*store)->refreshNotificationStatus();
+        }
+    });
+}
+
+AppStore::~AppStore()
+{
+    services_.locationManager.setDelegate(nullptr);
+    services_.notificationCenter.setDelegate(nullptr);
+    if (notificationTask_) {
+        notificationTask_->cancel();
+    }
+    if (geocodeTask_) {
+        geocodeTask_->cancel();
+    }
+}
+
+void AppStore::loadStoredRecords()
+{
+    const AppStorage& storage = services_.storage;
+    std::optional<platform::UserDefaults> legacy;
+    if (storage.suiteNamed) {
+        legacy = storage.suiteNamed(legacyDomain(storage.bundleIdentifier));
+    }
+
+    if (storage.standard) {
+        try {
+            if (auto loaded = SharedData::loadPreferences(*storage.standard, legacy)) {
+                preferences_ = std::move(*loaded);
+            }
+        } catch (const std::exception&) {
+            error_ = "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
+            loadFailed_ = true;
+        }
+
+        try {
+            if (auto flight = SharedData::loadFlight(*storage.standard)) {
+                // A stored plan is not checked when it is read; one the estimator refuses is as unusable as
+                // one that does not read.
+                FlightEstimate estimate = FlightPrayerEngine::estimate(flight->plan);
+                flightEstimate_ = std::move(estimate);
+                savedFlight_ = std::move(*flight);
+            }
+        } catch (const std::exception&) {
+            flightLoadFailed_ = true;
+            error_ = "Saved flight could not be read. Remove the saved flight to start again.";
+        }
+    }
+}
+
+void AppStore::setPreferences(AppPreferences preferences)
+{
+    publish(preferences_, std::move(preferences));
+}
+
+void AppStore::setError(std::optional<std::string> error)
+{
+    publish(error_, std::move(error));
+}
+
+std::string AppStore::messageText(const AppMessage& message) const
+{
+    const AppLanguage& language = preferences_.language;
+    if (message.count) {
+        return language.plural(message.key, *message.count, message.arguments);
+    }
+    return language.text(message.key, message.arguments);
+}
+
+std::string AppStore::translated(const std::string& key, const TextArguments& arguments) const
+{
+    return preferences_.language.text(key, arguments);
+}
+
+std::optional<FlightEstimate> AppStore::activeFlight() const
+{
+    if (savedFlight_ && savedFlight_->isActive) {
+        return flightEstimate_;
+    }
+    return std::nullopt;
+}
+
+std::optional<FlightEstimate> AppStore::inFlightEstimate() const
+{
+    auto flight = activeFlight();
+    if (flight && now_ >= flight->plan.departure && now_ < flight->plan.arrival) {
+        return flight;
+    }
+    return std::nullopt;
+}
+
+std::optional<Place> AppStore::selectedPlace() const
+{
+    return preferences_.automaticLocation ? systemPlace_ : preferences_.manualPlace;
+}
+
+std::optional<Place> AppStore::effectivePlace() const
+{
+    const auto flight = activeFlight();
+    if (flight && now_ >= flight->plan.arrival) {
+        return flight->plan.arrivalAirport.place();
+    }
+    if (auto place = selectedPlace()) {
+        return place;
+    }
+    if (flight) {
+        return flight->plan.departureAirport.place();
+    }
+    return std::nullopt;
+}
+
+AppPreferences AppStore::effectivePreferences() const
+{
+    const auto flight = activeFlight();
+    if (flight && now_ >= flight->plan.arrival) {
+        return flight->plan.calculationPreferences(preferences_);
+    }
+    return preferences_;
+}
+
+std::string AppStore::hijriText() const
+{
+    if (!schedule_) {
+        return "—";
+    }
+    return PrayerEngine::hijriDescription(now_, *schedule_, preferences_);
+}
+
+std::string AppStore::menuBarTitle() const
+{
+    const AppLanguage& language = preferences_.language;
+    if (const auto flight = inFlightEstimate()) {
+        if (const auto prayer = flight->nextPrayer(now_)) {
+            return title(prayer->prayer, language) + " "
+                + format(FlightClock::utc, prayer->date, flight->plan, preferences_, false) + " ("
+                + PrayerFormat::countdown(prayer->date, now_, language) + ")";
+        }
+        return flight->plan.departureAirport.code + " → " + flight->plan.arrivalAirport.code;
+    }
+    const auto place = effectivePlace();
+    if (next_ && place) {
+        return title(next_->prayer, language) + " " + PrayerFormat::time(next_->date, *place, preferences_) + " ("
+            + PrayerFormat::countdown(next_->date, now_, language) + ")";
+    }
+    return language.text("Prayer Times");
+}
+
+void AppStore::savePreferences()
+{
+    if (loadFailed_) {
+        return;
+    }
+    if (!preferences_.isValid()) {
+        publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = SharedData::storedJSONText(preferences_.toJSON());
+    } catch (const std::exception& failure) {
+        publish(error_, std::string(failure.what()));
+        return;
+    }
+    // A write the disk refuses is reported, not passed over: the user would otherwise believe the
+    // setting was kept.
+    try {
+        if (!services_.storage.standard) {
+            throw std::runtime_error("No folder for the settings was found.");
+        }
+        services_.storage.standard->set(SharedData::preferencesKey, platform::PropertyListValue::data(bytes));
+    } catch (const std::exception& failure) {
+        publish(error_, std::string(failure.what()));
+        return;
+    }
+    refresh();
+}
+
+void AppStore::resetSettings()
+{
+    loadFailed_ = false;
+    publish(preferences_, AppPreferences());
+    try {
+        if (services_.storage.standard) {
+            services_.storage.standard->remove(SharedData::preferencesKey);
+        }
+    } catch (const std::exception&) {
+        // The save below writes the same key and reports a disk that refuses writes.
+    }
+    publish(error_, std::nullopt);
+    savePreferences();
+}
+
+} // namespace Orvessa

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "app/state/AppMessage.hpp"
+#include "app/state/AppServices.hpp"
+
+#include "PrayerCore/Flight/FlightEstimate.hpp"
+#include "PrayerCore/Flight/FlightPhase.hpp"
+#include "PrayerCore/Flight/SavedFlight.hpp"
+#include "PrayerCore/Records/AppPreferences.hpp"
+#include "PrayerCore/Records/DailySchedule.hpp"
+#include "PrayerCore/Records/Place.hpp"
+#include "PrayerCore/Records/PrayerEvent.hpp"
+#include "PrayerCore/Reminders/PrayerReminder.hpp"
+#include "PrayerCore/Sharing/WidgetContext.hpp"
+#include "platform/tasks/Task.hpp"
+#include "platform/tasks/TaskHandle.hpp"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvessa {
+
+// The application's one state object: the user's preferences, today's schedule and next prayer for the
+// place in use, the saved flight, the status lines and the one application-wide error. Every view reads
+// what it shows from here and calls the operations below; nothing else keeps a copy of this state.
+//
+// The store keeps itself current: a 30-second tick, the system's time-zone, clock, wake and session
+// events, location fixes and the notification center's answers all arrive as operations on the main
+// thread. After each change of a published value `changed()` is emitted, and views read again.
+//
+// Threading: main thread only. Asynchronous work runs as tasks on the executor the store was given
+// (the main loop); every such task checks after each wait whether it was cancelled or the store is gone.
+class AppStore final : public QObject,
+                       private platform::LocationManagerDelegate,
+                       private platform::UserNotificationCenterDelegate {
+    Q_OBJECT
+
+public:
+    // Creates the store and runs the start-up sequence: stored preferences and flight, the timer, the
+    // system observers, the first refresh, a location request when permitted, the notification status.
+    explicit AppStore(AppServices services, QObject* parent = nullptr);
+    ~AppStore() override;
+
+    // ---- published state ----
+    const PrayerCore::AppPreferences& preferences() const { return preferences_; }
+    // Views edit a copy of the preferences and hand it back here, then call savePreferences().
+    void setPreferences(PrayerCore::AppPreferences preferences);
+    const std::optional<PrayerCore::Place>& systemPlace() const { return systemPlace_; }
+    const std::optional<Heliq::Date>& locationUpdatedAt() const { return locationUpdatedAt_; }
+    const std::optional<PrayerCore::DailySchedule>& schedule() const { return schedule_; }
+    const std::optional<PrayerCore::PrayerEvent>& next() const { return next_; }
+    Heliq::Date now() const { return now_; }
+    const std::optional<std::string>& error() const { return error_; }
+    // The alert sets the error back to none when the user dismisses it.
+    void setError(std::optional<std::string> error);
+    const AppMessage& locationMessage() const { return locationMessage_; }
+    const AppMessage& notificationMessage() const { return notificationMessage_; }
+    const AppMessage& notificationTestMessage() const { return notificationTestMessage_; }
+    bool testingNotification() const { return testingNotification_; }
+    const AppMessage& reminderMessage() const { return reminderMessage_; }
+    bool widgetAvailable() const { return widgetAvailable_; }
+    bool locationBusy() const { return locationBusy_; }
+    bool loginEnabled() const { return loginEnabled_; }
+    const std::optional<PrayerCore::SavedFlight>& savedFlight() const { return savedFlight_; }
+    const std::optional<PrayerCore::FlightEstimate>& flightEstimate() const { return flightEstimate_; }
+    bool flightLoadFailed() const { return flightLoadFailed_; }
+
+    // ---- plain state (announces nothing) ----
+    const std::optional<PrayerCore::FlightPhase>& lastFlightPhase() const { return lastFlightPhase_; }
+    bool wantsLocation() const { return wantsLocation_; }
+    const std::optional<Heliq::Date>& lastLocationAttempt() const { return lastLocationAttempt_; }
+    const std::optional<Heliq::Date>& lastScheduledDay() const { return lastScheduledDay_; }
+    bool loadFailed() const { return loadFailed_; }
+    // The running reminder replacement, if any (the last one started).
+    const std::optional<platform::TaskHandle<void>>& notificationTask() const { return notificationTask_; }
+    const std::optional<platform::TaskHandle<void>>& geocodeTask() const { return geocodeTask_; }
+    // The executor the store's tasks run on; views start the asynchronous operations there.
+    platform::Executor& executor() const { return services_.executor; }
+
+    // ---- status lines, translated in the current language ----
+    std::string messageText(const AppMessage& message) const;
+    std::string locationText() const { return messageText(locationMessage_); }
+    std::string notificationText() const { return messageText(notificationMessage_); }
+    std::string notificationTestText() const { return messageText(notificationTestMessage_); }
+    std::string reminderText() const { return messageText(reminderMessage_); }
+
+    // ---- derived values, recomputed on every read from the state above ----
+    // The saved flight's estimate while flight mode is on.
+    std::optional<PrayerCore::FlightEstimate> activeFlight() const;
+    // The active flight while `now` lies in [departure, arrival).
+    std::optional<PrayerCore::FlightEstimate> inFlightEstimate() const;
+    // The system place with automatic location, the manual place otherwise.
+    std::optional<PrayerCore::Place> selectedPlace() const;
+    // The place the schedule is computed for: the arrival airport once an active flight has landed,
+    // else the selected place, else an active flight's departure airport.
+    std::optional<PrayerCore::Place> effectivePlace() const;
+    // The preferences the schedule is computed with: the landed flight's calculation settings over the
+    // user's, otherwise the user's.
+    PrayerCore::AppPreferences effectivePreferences() const;
+    // Today's Hijri date in words, or "—" without a schedule.
+    std::string hijriText() const;
+    // The tray label: the next prayer, its start and the time left, or on board the next prayer in UTC.
+    std::string menuBarTitle() const;
+
+    // ---- preferences ----
+    // Validates and stores the preferences, then refreshes. Does nothing while the stored preferences
+    // were unreadable, so they stay on disk until the user resets.
+    void savePreferences();
+    // Back to the default preferences, stored.
+    void resetSettings();
+
+    // ---- refresh cycle and flight mode ----
+    void refresh();
+    void tick();
+    void handleSystemChange();
+    void saveFlight(const PrayerCore::FlightPlan& plan, bool active);
+    void removeFlight();
+    void publishWidget(const std::optional<PrayerCore::WidgetContext>& context);
+
+    // ---- location ----
+    void requestLocation();
+
+    // ---- notifications and login item ----
+    void scheduleReminders(std::vector<PrayerCore::PrayerReminder> reminders);
+    platform::Task<void> setNotificationsEnabled(bool enabled);
+    platform::Task<void> refreshNotificationStatus();
+    platform::Task<void> sendTestNotification();
+    void openNotificationSettings();
+    void setLaunchAtLogin(bool enabled);
+
+signals:
+    // Emitted after any published value changed.
+    void changed();
+
+private:
+    // LocationManagerDelegate
+    void locationManagerDidChangeAuthorization(platform::LocationManager& manager) override;
+    void locationManagerDidUpdateLocations(platform::LocationManager& manager,
+                                           const std::vector<platform::Location>& locations) override;
+    void locationManagerDidFailWithError(platform::LocationManager& manager, const std::string& error) override;
+    // UserNotificationCenterDelegate
+    void willPresentNotification(const PrayerCore::NotificationRequest& request,
+                                 std::function<void(platform::NotificationPresentationOptions)> completion) override;
+
+    void loadStoredRecords();
+    std::optional<PrayerCore::FlightPhase> flightPhase() const;
+    std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
+    void failRefresh(const std::string& description);
+    bool authorizedAlways() const;
+    // The bodies of the reminder and geocoding tasks. They hold the store weakly and give up once it is gone.
+    static platform::Task<void> replaceReminders(std::weak_ptr<AppStore*> weak,
+                                                 std::optional<platform::TaskHandle<void>> previous,
+                                                 std::vector<PrayerCore::PrayerReminder> reminders, bool sound,
+                                                 bool notificationsEnabled, bool hasPlace);
+    static platform::Task<void> refreshNotificationStatusBody(std::weak_ptr<AppStore*> weak,
+                                                              platform::UserNotificationCenter& center);
+    static platform::Task<void> setNotificationsEnabledBody(std::weak_ptr<AppStore*> weak,
+                                                            platform::UserNotificationCenter& center, bool enabled);
+    static platform::Task<void> sendTestNotificationBody(std::weak_ptr<AppStore*> weak,
+                                                         platform::UserNotificationCenter& center);
+    static platform::Task<void> resolvePlaceName(std::weak_ptr<AppStore*> weak, platform::Geocoder& geocoder,
+                                                 platform::Location location, PrayerCore::Place place);
+    std::string translated(const std::string& key, const PrayerCore::TextArguments& arguments = {}) const;
+    void announce() { emit changed(); }
+
+    template <class T, class V>
+    void publish(T& field, V&& value)
+    {
+        field = std::forward<V>(value);
+        announce();
+    }
+
+    AppServices services_;
+    // Tasks and callbacks hold this weakly and stop when it is gone.
+    std::shared_ptr<AppStore*> alive_;
+
+    // published
+    PrayerCore::AppPreferences preferences_;
+    std::optional<PrayerCore::Place> systemPlace_;
+    std::optional<Heliq::Date> locationUpdatedAt_;
+    std::optional<PrayerCore::DailySchedule> schedule_;
+    std::optional<PrayerCore::PrayerEvent> next_;
+    Heliq::Date now_;
+    std::optional<std::string> error_;
+    AppMessage locationMessage_ {"Choose Use My Location, or add a location manually."};
+    AppMessage notificationMessage_ {"Not enabled"};
+    AppMessage notificationTestMessage_ {};
+    bool testingNotification_ = false;
+    AppMessage reminderMessage_ {"Reminders are off."};
+    bool widgetAvailable_ = false;
+    bool locationBusy_ = false;
+    bool loginEnabled_ = false;
+    std::optional<PrayerCore::SavedFlight> savedFlight_;
+    std::optional<PrayerCore::FlightEstimate> flightEstimate_;
+    bool flightLoadFailed_ = false;
+
+    // plain
+    std::optional<PrayerCore::FlightPhase> lastFlightPhase_;
+    std::unique_ptr<platform::Subscription> timer_;
+    std::vector<std::unique_ptr<platform::Subscription>> observers_;
+    std::optional<platform::TaskHandle<void>> notificationTask_;
+    std::optional<platform::TaskHandle<void>> geocodeTask_;
+    bool wantsLocation_ = false;
+    std::optional<Heliq::Date> lastLocationAttempt_;
+    std::optional<Heliq::Date> lastScheduledDay_;
+    bool loadFailed_ = false;
+};
+
+} // namespace Orvessa

@@ -1,0 +1,350 @@
+#include "tests/app/state/AppStoreFakes.hpp"
+
+#include "PrayerCore/Flight/AirportCatalog.hpp"
+#include "PrayerCore/Records/PrayerError.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace AppStoreTesting;
+
+namespace {
+
+const std::string settingsUnreadable =
+    "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
+const std::string flightUnreadable = "Saved flight could not be read. Remove the saved flight to start again.";
+
+FlightPlan jakartaToJeddah(Heliq::Date departure, double hours = 9.0)
+{
+    FlightPlan plan;
+    plan.id = UUID::random();
+    plan.departureAirport = *AirportCatalog::airport("CGK");
+    plan.arrivalAirport = *AirportCatalog::airport("JED");
+    plan.departure = departure;
+    plan.arrival = departure + hours * 3600;
+    return plan;
+}
+
+void storeFlight(StoreHarness& harness, const FlightPlan& plan, bool active)
+{
+    harness.standard().set(SharedData::flightKey, platform::PropertyListValue::data(SharedData::storedJSONText(
+                                                       SavedFlight {plan, active}.toJSON())));
+}
+
+std::string storedBytes(const platform::UserDefaults& defaults, std::string_view key)
+{
+    auto data = defaults.data(key);
+    return data ? std::string(data->begin(), data->end()) : std::string();
+}
+
+class AppStoreCore : public ::testing::Test {
+protected:
+    void SetUp() override { application(); }
+    StoreHarness harness;
+};
+
+} // namespace
+
+TEST_F(AppStoreCore, FirstLaunchStartsWithDefaultsAndWiresEveryService)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+
+    EXPECT_EQ(store->preferences(), AppPreferences());
+    EXPECT_FALSE(store->error());
+    EXPECT_FALSE(store->loadFailed());
+    EXPECT_FALSE(store->savedFlight());
+    EXPECT_FALSE(store->flightLoadFailed());
+    EXPECT_TRUE(store->widgetAvailable());
+    EXPECT_EQ(store->now(), harness.clock.current);
+    // Automatic location with no fix yet: no place, so no schedule, and a location request goes out.
+    EXPECT_FALSE(store->schedule());
+    EXPECT_EQ(harness.location.locationRequests, 1);
+    EXPECT_EQ(store->locationText(), "Finding your location…");
+    EXPECT_EQ(harness.location.accuracy, 1000.0);
+    EXPECT_EQ(harness.timers.interval, 30.0);
+    using platform::SystemEvent;
+    EXPECT_EQ(harness.observers.order,
+              (std::vector {SystemEvent::timeZoneChanged, SystemEvent::clockChanged, SystemEvent::didWake,
+                            SystemEvent::sessionDidBecomeActive}));
+    EXPECT_EQ(store->notificationMessage().key, "Allowed by macOS");
+    EXPECT_EQ(store->reminderText(), "Reminders are off.");
+    EXPECT_EQ(store->hijriText(), "—");
+    EXPECT_EQ(store->menuBarTitle(), "Prayer Times");
+}
+
+TEST_F(AppStoreCore, StartsWithoutAskingForALocationUnlessAllowedForGood)
+{
+    harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::authorizedWhenInUse);
+    auto store = harness.makeStore();
+    EXPECT_EQ(harness.location.locationRequests, 0);
+    EXPECT_EQ(store->locationText(), "Choose Use My Location, or add a location manually.");
+}
+
+TEST_F(AppStoreCore, UnreadablePreferencesStayOnDiskUntilReset)
+{
+    harness.standard().set(SharedData::preferencesKey, platform::PropertyListValue::data(std::string_view("{nope")));
+    const std::string before = storedBytes(harness.standard(), SharedData::preferencesKey);
+    auto store = harness.makeStore();
+
+    EXPECT_EQ(store->error(), settingsUnreadable);
+    EXPECT_TRUE(store->loadFailed());
+    EXPECT_EQ(store->preferences(), AppPreferences());
+
+    // Changes stay in memory only.
+    AppPreferences changed = manualPreferences();
+    store->setPreferences(changed);
+    const int reloads = harness.widgets.reloads;
+    store->savePreferences();
+    EXPECT_EQ(store->preferences(), changed);
+    EXPECT_EQ(storedBytes(harness.standard(), SharedData::preferencesKey), before);
+    EXPECT_EQ(harness.widgets.reloads, reloads) << "no refresh while the stored record is unreadable";
+
+    store->resetSettings();
+    EXPECT_FALSE(store->loadFailed());
+    EXPECT_FALSE(store->error());
+    EXPECT_EQ(store->preferences(), AppPreferences());
+    EXPECT_EQ(SharedData::loadPreferences(harness.standard()), AppPreferences());
+}
+
+TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StoreHarness&)> prepare;
+        bool preferencesToo;
+    };
+    const Heliq::Date now = harness.clock.current;
+    const std::vector<Case> cases {
+        {"bytes that do not read",
+         [](StoreHarness& h) {
+             h.standard().set(SharedData::flightKey, platform::PropertyListValue::data(std::string_view("[]")));
+         },
+         false},
+        {"a plan the estimator refuses",
+         [now](StoreHarness& h) { storeFlight(h, jakartaToJeddah(now, 0.1), true); }, false},
+        {"both records unreadable",
+         [](StoreHarness& h) {
+             h.standard().set(SharedData::flightKey, platform::PropertyListValue::string("text"));
+             h.standard().set(SharedData::preferencesKey, platform::PropertyListValue::data(std::string_view("1")));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        c.prepare(h);
+        const auto before = h.standard().value(SharedData::flightKey);
+        auto store = h.makeStore();
+        EXPECT_TRUE(store->flightLoadFailed());
+        EXPECT_EQ(store->loadFailed(), c.preferencesToo);
+        EXPECT_EQ(store->error(), flightUnreadable);
+        EXPECT_FALSE(store->savedFlight());
+        EXPECT_FALSE(store->flightEstimate());
+
+        store->saveFlight(jakartaToJeddah(now + 86400), true);
+        EXPECT_FALSE(store->savedFlight());
+        EXPECT_EQ(h.standard().value(SharedData::flightKey), before);
+
+        store->removeFlight();
+        EXPECT_FALSE(store->flightLoadFailed());
+        EXPECT_FALSE(h.standard().value(SharedData::flightKey));
+        store->saveFlight(jakartaToJeddah(now + 86400), true);
+        EXPECT_TRUE(store->savedFlight());
+    }
+}
+
+TEST_F(AppStoreCore, ASavedFlightIsEstimatedAgainAtStart)
+{
+    const FlightPlan plan = jakartaToJeddah(harness.clock.current + 3600);
+    storeFlight(harness, plan, true);
+    auto store = harness.makeStore();
+    ASSERT_TRUE(store->savedFlight());
+    EXPECT_EQ(store->savedFlight()->plan, plan);
+    ASSERT_TRUE(store->flightEstimate());
+    EXPECT_EQ(store->flightEstimate()->plan, plan);
+    EXPECT_TRUE(store->activeFlight());
+}
+
+TEST_F(AppStoreCore, PreferencesOfTheEarlierReleaseComeFromTheDomainTheBuildChooses)
+{
+    struct Case {
+        std::optional<std::string> bundleIdentifier;
+        std::string domain;
+    };
+    const std::vector<Case> cases {
+        {std::string("org.orvessa.Orvessa.preview"), "org.orvessa.PrayerTimes.preview"},
+        {std::string("org.orvessa.Orvessa"), "org.orvessa.PrayerTimes"},
+        {std::nullopt, "org.orvessa.PrayerTimes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.domain);
+        StoreHarness h;
+        h.bundleIdentifier = c.bundleIdentifier;
+        const AppPreferences legacy = manualPreferences();
+        h.suite(c.domain).set(SharedData::preferencesKey,
+                              platform::PropertyListValue::data(SharedData::storedJSONText(legacy.toJSON())));
+        auto store = h.makeStore();
+        EXPECT_EQ(store->preferences(), legacy);
+    }
+}
+
+TEST_F(AppStoreCore, SavingRefusesInvalidPreferencesAndWritesNothing)
+{
+    auto store = harness.makeStore();
+    AppPreferences preferences = manualPreferences();
+    preferences.manualPlace->latitude = 91;
+    store->setPreferences(preferences);
+    store->savePreferences();
+    EXPECT_EQ(store->error(), "Check the coordinates, time zone, and calculation settings.");
+    EXPECT_FALSE(harness.standard().value(SharedData::preferencesKey));
+}
+
+TEST_F(AppStoreCore, SavingStoresTheRecordAndRefreshes)
+{
+    auto store = harness.makeStore();
+    store->setPreferences(manualPreferences());
+    store->savePreferences();
+    EXPECT_EQ(SharedData::loadPreferences(harness.standard()), manualPreferences());
+    ASSERT_TRUE(store->schedule());
+    EXPECT_EQ(store->schedule()->place, manualJakarta());
+    EXPECT_NE(store->hijriText(), "—");
+}
+
+TEST_F(AppStoreCore, SavingToAFolderThatRefusesWritesReportsIt)
+{
+    auto store = harness.makeStore();
+    std::filesystem::create_directory(harness.folder.path() / "standard.plist");
+    store->setPreferences(manualPreferences());
+    store->savePreferences();
+    ASSERT_TRUE(store->error());
+    EXPECT_FALSE(store->schedule());
+}
+
+TEST_F(AppStoreCore, ResetClearsTheErrorAndStoresTheDefaults)
+{
+    harness.storePreferences(manualPreferences());
+    auto store = harness.makeStore();
+    store->setError(std::string("earlier"));
+    store->resetSettings();
+    EXPECT_FALSE(store->error());
+    EXPECT_EQ(SharedData::loadPreferences(harness.standard()), AppPreferences());
+}
+
+TEST_F(AppStoreCore, DerivedPlaceFollowsAnActiveFlight)
+{
+    const Heliq::Date departure = harness.clock.current + 3600;
+    const FlightPlan plan = jakartaToJeddah(departure);
+    const Place cgk = plan.departureAirport.place();
+    const Place jed = plan.arrivalAirport.place();
+    const Place home = Place::makkah();
+
+    struct Case {
+        const char* name;
+        bool automatic;  // automatic location without a fix: no selected place
+        double at;       // seconds after departure
+        std::optional<Place> place;
+        bool inFlight;
+    };
+    const double arrival = plan.arrival - departure;
+    const std::vector<Case> cases {
+        {"no fix, before departure", true, -1, cgk, false},
+        {"no fix, at departure", true, 0, cgk, true},
+        {"no fix, a second before arrival", true, arrival - 1, cgk, true},
+        {"no fix, at arrival", true, arrival, jed, false},
+        {"manual place, before departure", false, -60, home, false},
+        {"manual place, airborne", false, 60, home, true},
+        {"manual place, at arrival", false, arrival, jed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        h.clock.current = harness.clock.current;
+        AppPreferences preferences = manualPreferences(home);
+        preferences.automaticLocation = c.automatic;
+        h.storePreferences(preferences);
+        storeFlight(h, plan, true);
+        auto store = h.makeStore();
+        h.clock.current = departure + c.at;
+        store->refresh();
+        EXPECT_EQ(store->effectivePlace(), c.place);
+        EXPECT_EQ(store->inFlightEstimate().has_value(), c.inFlight);
+        EXPECT_EQ(store->schedule().has_value(), !c.inFlight);
+        if (c.inFlight) {
+            EXPECT_EQ(store->hijriText(), "—");
+        }
+        const bool landed = c.at >= arrival;
+        EXPECT_EQ(store->effectivePreferences().adjustments.empty(), true);
+        if (landed) {
+            EXPECT_EQ(store->effectivePreferences(), plan.calculationPreferences(preferences));
+        } else {
+            EXPECT_EQ(store->effectivePreferences(), preferences);
+        }
+    }
+}
+
+TEST_F(AppStoreCore, AnInactiveFlightChangesNothing)
+{
+    harness.storePreferences(manualPreferences());
+    storeFlight(harness, jakartaToJeddah(harness.clock.current - 3600), false);
+    auto store = harness.makeStore();
+    EXPECT_TRUE(store->flightEstimate());
+    EXPECT_FALSE(store->activeFlight());
+    EXPECT_FALSE(store->inFlightEstimate());
+    EXPECT_EQ(store->effectivePlace(), manualJakarta());
+}
+
+TEST_F(AppStoreCore, MessagesAreTranslatedWhenShownAndCountsAlwaysGoThroughThePlural)
+{
+    auto store = harness.makeStore();
+    const AppMessage one {"queued.reminders", {}, 1};
+    const std::string english = store->messageText(one);
+    EXPECT_EQ(english, AppLanguage::english().plural("queued.reminders", 1));
+    EXPECT_NE(english, "queued.reminders");
+
+    AppPreferences preferences = store->preferences();
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    EXPECT_EQ(store->messageText(one), AppLanguage::indonesian().plural("queued.reminders", 1));
+    EXPECT_EQ(store->reminderText(), AppLanguage::indonesian().text("Reminders are off."));
+    EXPECT_EQ(store->messageText(AppMessage {"System location · ±{accuracy} m", {{"accuracy", "65"}}}),
+              AppLanguage::indonesian().text("System location · ±{accuracy} m", {{"accuracy", "65"}}));
+}
+
+TEST_F(AppStoreCore, EveryChangeIsAnnounced)
+{
+    auto store = harness.makeStore();
+    int announcements = 0;
+    QObject::connect(store.get(), &AppStore::changed, [&] { ++announcements; });
+    store->setError(std::string("x"));
+    EXPECT_GE(announcements, 1);
+    const int before = announcements;
+    store->setPreferences(manualPreferences());
+    EXPECT_GT(announcements, before);
+}
+
+TEST_F(AppStoreCore, TheMenuBarTitleNamesTheNextPrayer)
+{
+    harness.storePreferences(manualPreferences());
+    auto store = harness.makeStore();
+    ASSERT_TRUE(store->next());
+    const std::string title = store->menuBarTitle();
+    EXPECT_EQ(title.rfind(PrayerCore::title(store->next()->prayer, AppLanguage::english()) + " ", 0), 0u) << title;
+    EXPECT_EQ(title.back(), ')');
+
+    storeFlight(harness, jakartaToJeddah(harness.clock.current - 60), true);
+    auto flying = harness.makeStore();
+    ASSERT_TRUE(flying->inFlightEstimate());
+    const std::string onBoard = flying->menuBarTitle();
+    EXPECT_NE(onBoard.find("GMT ("), std::string::npos) << onBoard;
+}
+
+TEST_F(AppStoreCore, CallbacksAfterTheStoreIsGoneDoNothing)
+{
+    auto store = harness.makeStore();
+    auto fire = harness.observers.handlers.at(platform::SystemEvent::clockChanged);
+    fire();  // queued on the executor
+    store.reset();
+    harness.executor.runAll();
+    EXPECT_TRUE(harness.observers.handlers.empty());
+    EXPECT_FALSE(harness.timers.fire);
+}
