@@ -9,6 +9,8 @@ packages=(
   libicu-dev libhowardhinnant-date-dev tzdata
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
+  qt6-base-dev qt6-charts-dev qt6-positioning-dev libqt6positioning6-plugins libgeonames-dev
+  fonts-materialdesignicons-webfont fonts-dejavu-core dbus dbus-bin
 )
 
 missing=()

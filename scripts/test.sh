@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD"
+fi
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 1500
 }
