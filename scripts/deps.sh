@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
   qt6-base-dev qt6-charts-dev qt6-positioning-dev libqt6positioning6-plugins libgeonames-dev
-  fonts-materialdesignicons-webfont fonts-dejavu-core dbus dbus-bin
+  fonts-materialdesignicons-webfont fonts-dejavu-core dbus dbus-bin dbus-daemon
 )
 
 missing=()
