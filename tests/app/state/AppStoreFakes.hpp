@@ -195,6 +195,8 @@ public:
 // Everything a store needs, with its records in a temporary folder.
 struct StoreHarness {
     storage_test::TemporaryFolder folder;
+    // First, so that it outlives the doubles that hold tasks waiting on it.
+    platform::ManualExecutor executor;
     FakeClock clock;
     FakeTimers timers;
     FakeObservers observers;
@@ -204,7 +206,6 @@ struct StoreHarness {
     FakeLoginItem loginItem;
     FakeWorkspace workspace;
     FakeWidgetCenter widgets;
-    platform::ManualExecutor executor;
     bool groupAvailable = true;
     std::string zone = "Asia/Jakarta";
     std::optional<std::string> bundleIdentifier = std::string("org.orvessa.Orvessa");
