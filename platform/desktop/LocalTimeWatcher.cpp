@@ -56,11 +56,16 @@ std::string LocalTimeWatcher::fingerprint() const
 
 void LocalTimeWatcher::check()
 {
-    watchFile();
     std::string now = fingerprint();
-    if (now == fingerprint_)
+    if (now == fingerprint_) {
+        watchFile();
         return;
+    }
     fingerprint_ = std::move(now);
+    // A watch follows a symbolic link to the file behind it, which stays when the link is replaced:
+    // start over on whatever the path names now.
+    watcher_->removePath(qtPath(file_));
+    watchFile();
     changed_();
 }
 
