@@ -9,6 +9,10 @@ packages=(
   libicu-dev libhowardhinnant-date-dev tzdata
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
+  # Desktop services: Qt (never Widgets there), positioning with its GeoClue2 plug-in, the offline
+  # gazetteer, GIO (a second desktop-entry reader in the tests) and a D-Bus daemon for private test buses.
+  qt6-base-dev qt6-positioning-dev libqt6positioning6-plugins libgeonames-dev libglib2.0-dev
+  dbus dbus-daemon dbus-bin dbus-session-bus-common
 )
 
 missing=()
