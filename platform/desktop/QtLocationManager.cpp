@@ -79,10 +79,9 @@ QtLocationManager::QtLocationManager(std::unique_ptr<QGeoPositionInfoSource> sou
 
 QtLocationManager::~QtLocationManager()
 {
-    if (source_) {
+    // Only single requests are ever made, so there are no running updates to stop.
+    if (source_)
         QObject::disconnect(source_.get(), nullptr, context_.get(), nullptr);
-        source_->stopUpdates();
-    }
     source_.reset();
     context_.reset();
 }
