@@ -8,7 +8,7 @@
 namespace platform {
 
 // The login item as an XDG autostart entry: $XDG_CONFIG_HOME/autostart/orvessa.desktop (~/.config when
-// the variable is unset), which every desktop that follows the autostart specification starts at login.
+// the variable is unset), which every XDG-compliant desktop starts at login.
 //
 // Registering writes the entry atomically, with an Exec line that quotes this program's path so that no
 // character of it (spaces, quotes, '$', '%', backslashes) can change what runs; a path that an entry
