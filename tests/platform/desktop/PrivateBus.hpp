@@ -1,0 +1,59 @@
+#pragma once
+
+// A D-Bus daemon of the test's own (the machine may have no bus at all), and connections to it.
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <optional>
+
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        if (!process_.waitForStarted(5000))
+            return;
+        QByteArray line;
+        while (!line.contains('\n') && process_.waitForReadyRead(5000))
+            line += process_.readAllStandardOutput();
+        address_ = QString::fromUtf8(line.trimmed());
+    }
+
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    ~PrivateBus()
+    {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Whether dbus-daemon exists and printed its address.
+    bool available() const { return !address_.isEmpty(); }
+
+    // A new connection of its own to this bus.
+    QDBusConnection connect(const QString& name)
+    {
+        names_.push_back(name);
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    QProcess process_;
+    QString address_;
+    QStringList names_;
+};
