@@ -1,0 +1,77 @@
+#include "app/DesktopServices.hpp"
+
+#include "PrayerCore/Sharing/SharedData.hpp"
+#include "app/state/BuildSettings.hpp"
+#include "platform/calendar/TimeZone.hpp"
+#include "platform/desktop/DBusWidgetCenter.hpp"
+#include "platform/desktop/DesktopNotificationCenter.hpp"
+#include "platform/desktop/DesktopSystemObservers.hpp"
+#include "platform/desktop/DesktopWorkspace.hpp"
+#include "platform/desktop/GeonamesGeocoder.hpp"
+#include "platform/desktop/MainLoopExecutor.hpp"
+#include "platform/desktop/NotificationDBusDeliverer.hpp"
+#include "platform/desktop/QtLocationManager.hpp"
+#include "platform/desktop/QtTimerService.hpp"
+#include "platform/desktop/WallClockTimer.hpp"
+#include "platform/desktop/XdgAutostartLoginItem.hpp"
+#include "platform/storage/Bundle.hpp"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Orvessa {
+
+struct DesktopServices::Parts {
+    platform::MainLoopExecutor executor;
+    platform::SystemClock clock;
+    platform::QtTimerService timers;
+    platform::DesktopSystemObservers observers;
+    platform::QtLocationManager location;
+    platform::GeonamesGeocoder geocoder;
+    std::unique_ptr<platform::DesktopNotificationCenter> notifications;
+    platform::XdgAutostartLoginItem loginItem;
+    platform::DesktopWorkspace workspace;
+    platform::DBusWidgetCenter widgets;
+    // The notification center looks at its deadlines again whenever time may have jumped.
+    std::vector<std::unique_ptr<platform::Subscription>> recheckSubscriptions;
+};
+
+DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>())
+{
+    parts_->notifications = platform::DesktopNotificationCenter::forDesktop(parts_->clock);
+    if (!parts_->notifications) {
+        // Without a home folder the reminders live in a private temporary folder for this session.
+        const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                   .filePath(QStringLiteral("orvessa-%1").arg(QCoreApplication::applicationPid()));
+        parts_->notifications = std::make_unique<platform::DesktopNotificationCenter>(
+            parts_->clock, folder.toStdString(), std::make_unique<platform::NotificationDBusDeliverer>(),
+            std::make_unique<platform::WallClockTimer>());
+    }
+    platform::DesktopNotificationCenter& center = *parts_->notifications;
+    for (platform::SystemEvent event : {platform::SystemEvent::didWake, platform::SystemEvent::clockChanged,
+                                        platform::SystemEvent::timeZoneChanged}) {
+        parts_->recheckSubscriptions.push_back(parts_->observers.observe(event, [&center] { center.recheck(); }));
+    }
+}
+
+DesktopServices::~DesktopServices() = default;
+
+AppServices DesktopServices::appServices()
+{
+    AppStorage storage;
+    storage.bundleIdentifier = std::string(BuildSettings::bundleIdentifier);
+    if (const auto bundle = platform::Bundle::main()) {
+        if (auto identifier = bundle->bundleIdentifier()) {
+            storage.bundleIdentifier = std::move(identifier);
+        }
+    }
+    storage.standard = platform::UserDefaults::standard(*storage.bundleIdentifier);
+    storage.suiteNamed = [](const std::string& domain) { return platform::UserDefaults::named(domain); };
+    storage.groupDefaults = [] { return PrayerCore::SharedData::groupDefaults(); };
+    Parts& p = *parts_;
+    return AppServices {p.clock, p.timers, p.observers, p.location, p.geocoder, *p.notifications,
+                        p.loginItem, p.workspace, p.widgets, p.executor, std::move(storage),
+                        [] { return platform::TimeZone::current().identifier(); }};
+}
+
+} // namespace Orvessa
