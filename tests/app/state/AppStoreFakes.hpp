@@ -209,6 +209,8 @@ public:
 // Everything a store needs, with its records in a temporary folder.
 struct StoreHarness {
     storage_test::TemporaryFolder folder;
+    // First in, last out: a double dropped with a lookup still held answers it through the executor.
+    platform::ManualExecutor executor;
     FakeClock clock;
     FakeTimers timers;
     FakeObservers observers;
@@ -218,7 +220,6 @@ struct StoreHarness {
     FakeLoginItem loginItem;
     FakeWorkspace workspace;
     FakeWidgetCenter widgets;
-    platform::ManualExecutor executor;
     bool groupAvailable = true;
     std::string zone = "Asia/Jakarta";
     std::optional<std::string> bundleIdentifier = std::string("org.orvessa.Orvessa");
