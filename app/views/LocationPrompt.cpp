@@ -8,7 +8,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Orvessa {
 
@@ -32,7 +35,7 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     message_->setObjectName("promptMessage");
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setMaximumWidth(390);
+    message_->setFixedWidth(390);
     ViewStyle::makeSecondary(*message_);
     useLocation_ = new QPushButton(this);
     useLocation_->setObjectName("useMyLocation");
@@ -43,11 +46,11 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     status_->setObjectName("promptStatus");
     status_->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
-    column->addWidget(title_, 0, Qt::AlignHCenter);
+    column->addWidget(title_);
     column->addWidget(message_, 0, Qt::AlignHCenter);
     column->addWidget(useLocation_, 0, Qt::AlignHCenter);
     column->addWidget(useJakarta_, 0, Qt::AlignHCenter);
-    column->addWidget(status_, 0, Qt::AlignHCenter);
+    column->addWidget(status_);
     column->addStretch(1);
 
     connect(useLocation_, &QPushButton::clicked, this, [this] {
@@ -68,6 +71,21 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     connect(&store_, &AppStore::changed, this, &LocationPrompt::refresh);
 }
 
+void LocationPrompt::resizeEvent(QResizeEvent* event)
+{
+    // The message keeps to 390 points, or to the room there is; a wrapping label would otherwise shrink to
+    // a narrow column when centred.
+    message_->setFixedWidth(std::max(120, std::min(390, event->size().width() - 64)));
+    fitMessage();
+    QWidget::resizeEvent(event);
+}
+
+void LocationPrompt::fitMessage()
+{
+    // The page stack above does not pass height-for-width on, so the wrapped lines claim their height here.
+    message_->setMinimumHeight(message_->heightForWidth(message_->width()));
+}
+
 void LocationPrompt::refresh()
 {
     const AppLanguage& language = store_.preferences().language;
@@ -76,8 +94,9 @@ void LocationPrompt::refresh()
     title_->setText(t("Prayer times, wherever you are"));
     message_->setText(t("Use your Mac’s location or choose a place in Locations. Your calculation method stays under "
                         "your control."));
-    useLocation_->setText(t("Use My Location"));
-    useJakarta_->setText(t("Use Jakarta"));
+    fitMessage();
+    useLocation_->setText(ViewStyle::literal(t("Use My Location")));
+    useJakarta_->setText(ViewStyle::literal(t("Use Jakarta")));
     status_->setText(QString::fromStdString(store_.locationText()));
 }
 

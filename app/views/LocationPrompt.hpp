@@ -17,8 +17,12 @@ class LocationPrompt final : public QWidget {
 public:
     explicit LocationPrompt(AppStore& store, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void fitMessage();
 
     AppStore& store_;
     QLabel* symbol_;

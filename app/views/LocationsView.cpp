@@ -339,6 +339,7 @@ void LocationsView::build()
     locationStatus_ = new QLabel;
     locationStatus_->setObjectName("locationStatus");
     locationStatus_->setWordWrap(true);
+    locationStatus_->setTextFormat(Qt::PlainText);
     ViewStyle::makeSecondary(*locationStatus_);
     system->addWidget(locationStatus_);
     useMyLocation_ = new QPushButton;
@@ -485,10 +486,10 @@ void LocationsView::setZone(const std::string& zone)
 void LocationsView::refresh()
 {
     for (auto& [box, header] : sections_) {
-        box->setTitle(text(header));
+        box->setTitle(ViewStyle::literal(text(header)));
     }
     locationStatus_->setText(qs(store_.locationText()));
-    useMyLocation_->setText(text("Use My Location"));
+    useMyLocation_->setText(ViewStyle::literal(text("Use My Location")));
     useMyLocation_->setEnabled(!store_.locationBusy());
     const auto& systemPlace = store_.systemPlace();
     systemCoordinates_->setVisible(systemPlace.has_value());
@@ -498,7 +499,7 @@ void LocationsView::refresh()
         systemCoordinates_->setText(QString::asprintf("%.4f, %.4f", systemPlace->latitude, systemPlace->longitude)
                                     + QString::fromUtf8(" · ") + qs(systemPlace->timeZoneID));
     }
-    saveCurrent_->setText(text("Save current location"));
+    saveCurrent_->setText(ViewStyle::literal(text("Save current location")));
 
     const AppPreferences& preferences = store_.preferences();
     savedEmpty_->setText(text("Save places you visit often."));
@@ -513,17 +514,17 @@ void LocationsView::refresh()
 
     query_->setPlaceholderText(text("City or address"));
     query_->setAccessibleName(text("City or address"));
-    search_->setText(text("Search"));
+    search_->setText(ViewStyle::literal(text("Search")));
     search_->setEnabled(!searching_ && !blankOfSpacesAndTabs(query_->text()));
     progress_->setVisible(searching_);
     searchNote_->setText(text("City search uses Apple’s geocoding service and needs internet. Coordinates below work "
                               "offline."));
 
-    nameLabel_->setText(text("Name"));
-    latitudeLabel_->setText(text("Latitude (−90 to 90)"));
-    longitudeLabel_->setText(text("Longitude (−180 to 180)"));
-    zoneLabel_->setText(text("Time zone"));
-    saveCoordinates_->setText(text("Save & Use"));
+    nameLabel_->setText(ViewStyle::literal(text("Name")));
+    latitudeLabel_->setText(ViewStyle::literal(text("Latitude (−90 to 90)")));
+    longitudeLabel_->setText(ViewStyle::literal(text("Longitude (−180 to 180)")));
+    zoneLabel_->setText(ViewStyle::literal(text("Time zone")));
+    saveCoordinates_->setText(ViewStyle::literal(text("Save & Use")));
 }
 
 void LocationsView::rebuildSaved()
@@ -539,7 +540,7 @@ void LocationsView::rebuildSaved()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         line->addWidget(placeColumn(saved), 1);
-        auto* use = new QPushButton(text("Use"));
+        auto* use = new QPushButton(ViewStyle::literal(text("Use")));
         use->setObjectName("use");
         auto* remove = new QToolButton;
         remove->setObjectName("remove");
@@ -574,7 +575,7 @@ void LocationsView::rebuildResults()
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         line->addWidget(label, 1);
-        auto* use = new QPushButton(text("Save & Use"));
+        auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));
         use->setObjectName("saveAndUse");
         line->addWidget(use);
         resultRowsLayout_->addWidget(row);

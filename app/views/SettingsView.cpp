@@ -340,6 +340,7 @@ void SettingsView::build()
     testResult_ = new QLabel;
     testResult_->setObjectName("testResult");
     testResult_->setWordWrap(true);
+    testResult_->setTextFormat(Qt::PlainText);
     testResult_->setFont(ViewStyle::scaledFont(testResult_->font(), ViewStyle::calloutScale));
     testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     notifications->addWidget(testResult_);
@@ -369,9 +370,10 @@ void SettingsView::build()
     auto* resetRow = new QHBoxLayout;
     reset_ = new QPushButton;
     reset_->setObjectName("resetSettings");
-    // A destructive action reads in red on either palette.
+    // A destructive action reads in red, lighter on a dark palette.
     QPalette destructive = reset_->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xd0, 0x30, 0x30));
+    const bool dark = destructive.color(QPalette::Button).lightness() < 128;
+    destructive.setColor(QPalette::ButtonText, dark ? QColor(0xff, 0x7a, 0x7a) : QColor(0xc0, 0x20, 0x20));
     reset_->setPalette(destructive);
     resetRow->addWidget(reset_);
     resetRow->addStretch(1);
@@ -391,9 +393,10 @@ void SettingsView::presentResetConfirmation()
     box->setObjectName("resetConfirmation");
     box->setIcon(QMessageBox::Warning);
     box->setText(qs(text("Reset preferences and remove saved locations?")));
-    QPushButton* confirm = box->addButton(qs(text("Reset settings")), QMessageBox::DestructiveRole);
+    QPushButton* confirm =
+        box->addButton(ViewStyle::literal(qs(text("Reset settings"))), QMessageBox::DestructiveRole);
     confirm->setObjectName("confirmReset");
-    QPushButton* cancel = box->addButton(qs(text("Cancel")), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(ViewStyle::literal(qs(text("Cancel"))), QMessageBox::RejectRole);
     cancel->setObjectName("cancelReset");
     box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -416,7 +419,7 @@ void SettingsView::refresh()
     auto t = [this](const char* key, const TextArguments& arguments = {}) { return qs(text(key, arguments)); };
 
     for (auto& [box, header] : sections_) {
-        box->setTitle(t(header));
+        box->setTitle(ViewStyle::literal(t(header)));
     }
 
     const QSignalBlocker b1(language_), b2(use24Hour_), b3(launchAtLogin_), b4(profile_), b5(asr_),
@@ -424,24 +427,24 @@ void SettingsView::refresh()
         b11(imsakEnabled_);
 
     // General
-    languageLabel_->setText(t("Language"));
+    languageLabel_->setText(ViewStyle::literal(t("Language")));
     selectRaw(*language_, language.rawValue());
-    use24Hour_->setText(t("24-hour time"));
+    use24Hour_->setText(ViewStyle::literal(t("24-hour time")));
     use24Hour_->setChecked(preferences.use24Hour);
-    launchAtLogin_->setText(t("Launch at login"));
+    launchAtLogin_->setText(ViewStyle::literal(t("Launch at login")));
     launchAtLogin_->setChecked(store_.loginEnabled());
 
     // Prayer calculation
-    profileLabel_->setText(t("Method"));
+    profileLabel_->setText(ViewStyle::literal(t("Method")));
     for (int i = 0; i < profile_->count(); ++i) {
         profile_->setItemText(i, qs(title(allCases<CalculationProfile>()[std::size_t(i)], language)));
     }
     selectRaw(*profile_, rawValue(preferences.profile));
-    asrLabel_->setText(t("Asr / Asar"));
+    asrLabel_->setText(ViewStyle::literal(t("Asr / Asar")));
     asr_->setItemText(0, t("Standard · Shafi, Maliki, Hanbali"));
     asr_->setItemText(1, t("Hanafi"));
     selectRaw(*asr_, rawValue(preferences.asr));
-    highLatitudeLabel_->setText(t("High-latitude twilight"));
+    highLatitudeLabel_->setText(ViewStyle::literal(t("High-latitude twilight")));
     highLatitude_->setItemText(0, t("Middle of the night"));
     highLatitude_->setItemText(1, t("One seventh of the night"));
     highLatitude_->setItemText(2, t("Twilight angle"));
@@ -456,12 +459,12 @@ void SettingsView::refresh()
     ishaAngle_->setValue(preferences.ishaAngle);
     ishaAngle_->setText(t("Isha angle: {angle}°", {{"angle", angleText(preferences.ishaAngle, language)}}));
     ramadanIsha_->setVisible(preferences.profile == CalculationProfile::ummAlQura);
-    ramadanIsha_->setText(t("Use 120-minute Isha interval in calculated Ramadan"));
+    ramadanIsha_->setText(ViewStyle::literal(t("Use 120-minute Isha interval in calculated Ramadan")));
     ramadanIsha_->setChecked(preferences.ramadanIshaExtension);
     indonesianNote_->setVisible(isIndonesian(preferences.profile));
     indonesianNote_->setText(t("Calculated profile: Fajr 20° (Kemenag) or 18° (Muhammadiyah), Isha 18°, 2-minute "
                                "ihtiyat, sunrise −2 minutes, rounded up. Official city timetable matching is pending."));
-    adjustmentsDisclosure_->setText(t("Minute adjustments"));
+    adjustmentsDisclosure_->setText(ViewStyle::literal(t("Minute adjustments")));
     adjustmentsDisclosure_->setArrowType(adjustmentsDisclosure_->isChecked()
                                              ? Qt::DownArrow
                                              : (layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow));
@@ -473,7 +476,7 @@ void SettingsView::refresh()
     }
 
     // Hijri calendar
-    hijriMethodLabel_->setText(t("Calendar"));
+    hijriMethodLabel_->setText(ViewStyle::literal(t("Calendar")));
     hijriMethod_->setItemText(0, t("Umm al-Qura (calculated)"));
     hijriMethod_->setItemText(1, t("Islamic civil (tabular)"));
     selectRaw(*hijriMethod_, rawValue(preferences.hijriMethod));
@@ -484,23 +487,23 @@ void SettingsView::refresh()
                           "only; Ramadan timing uses the selected unadjusted calendar."));
 
     // Notifications
-    notificationsEnabled_->setText(t("Prayer reminders"));
+    notificationsEnabled_->setText(ViewStyle::literal(t("Prayer reminders")));
     notificationsEnabled_->setChecked(preferences.notificationsEnabled);
     notificationStatus_->setText(qs(store_.notificationText()));
     reminderStatus_->setText(qs(store_.reminderText()));
     for (auto& [prayer, toggle] : notified_) {
-        toggle->setText(qs(title(prayer, language)));
+        toggle->setText(ViewStyle::literal(qs(title(prayer, language))));
         const QSignalBlocker blocked(toggle);
         toggle->setChecked(notifiedPrayerBinding(prayer).get());
     }
     advanceMinutes_->setValue(double(preferences.advanceMinutes));
     advanceMinutes_->setText(
         t("Advance reminder: {minutes} min (0 = off)", {{"minutes", std::to_string(preferences.advanceMinutes)}}));
-    notificationSound_->setText(t("Notification sound"));
+    notificationSound_->setText(ViewStyle::literal(t("Notification sound")));
     notificationSound_->setChecked(preferences.notificationSound);
-    sendTest_->setText(t("Send test notification"));
+    sendTest_->setText(ViewStyle::literal(t("Send test notification")));
     sendTest_->setEnabled(!store_.testingNotification());
-    notificationSettings_->setText(t("Notification Settings…"));
+    notificationSettings_->setText(ViewStyle::literal(t("Notification Settings…")));
     const std::string testText = store_.notificationTestText();
     testResult_->setText(qs(testText));
     testResult_->setVisible(!testText.empty());
@@ -508,7 +511,7 @@ void SettingsView::refresh()
                                  "replenished while this app runs; enable launch at login for everyday use."));
 
     // Ramadan
-    imsakEnabled_->setText(t("Imsak reminder during calculated Ramadan"));
+    imsakEnabled_->setText(ViewStyle::literal(t("Imsak reminder during calculated Ramadan")));
     imsakEnabled_->setChecked(preferences.imsakEnabled);
     imsakMinutes_->setValue(double(preferences.imsakMinutes));
     imsakMinutes_->setText(t("Imsak: {minutes} min before Fajr", {{"minutes", std::to_string(preferences.imsakMinutes)}}));
@@ -525,7 +528,7 @@ void SettingsView::refresh()
     // Storage
     storageNote_->setText(t("Preferences and saved locations stay on this Mac. City-name lookup uses Apple’s geocoding "
                             "service; calculations and coordinate entry work offline."));
-    reset_->setText(t("Reset settings…"));
+    reset_->setText(ViewStyle::literal(t("Reset settings…")));
 }
 
 } // namespace Orvessa

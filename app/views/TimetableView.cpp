@@ -412,7 +412,8 @@ void TimetableView::build()
     exportICS_->setObjectName("exportCalendar");
     exportCaption_ = ViewStyle::caption(QString());
     exportCaption_->setObjectName("exportCaption");
-    exportCaption_->setMaximumWidth(280);
+    exportCaption_->setFixedWidth(280);
+    exportCaption_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     exportRow->addWidget(exportCSV_);
     exportRow->addWidget(exportICS_);
     exportRow->addStretch(1);
@@ -439,11 +440,11 @@ void TimetableView::updateTexts()
     previous_->setToolTip(t("Previous month"));
     next_->setAccessibleName(t("Next month"));
     next_->setToolTip(t("Next month"));
-    thisMonth_->setText(t("This month"));
+    thisMonth_->setText(ViewStyle::literal(t("This month")));
 
     picker_->setAccessibleName(t("Timetable calendar"));
-    gregorian_->setText(t("Gregorian"));
-    hijri_->setText(t("Hijri"));
+    gregorian_->setText(ViewStyle::literal(t("Gregorian")));
+    hijri_->setText(ViewStyle::literal(t("Hijri")));
     gregorian_->setChecked(calendarType_ == TimetableCalendar::gregorian);
     hijri_->setChecked(calendarType_ == TimetableCalendar::hijri);
     hijriCaption_->setText(t("Hijri day labels refer to daytime. Maghrib begins the next Hijri date. Your day "
@@ -465,8 +466,8 @@ void TimetableView::updateTexts()
     }
     note_->setVisible(!schedules_.empty());
 
-    exportCSV_->setText(t("Export CSV…"));
-    exportICS_->setText(t("Export Calendar…"));
+    exportCSV_->setText(ViewStyle::literal(t("Export CSV…")));
+    exportICS_->setText(ViewStyle::literal(t("Export Calendar…")));
     exportCaption_->setText(t("Calendar events use exact instants and display in your calendar’s time zone."));
 }
 

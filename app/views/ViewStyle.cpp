@@ -26,10 +26,17 @@ void makeSecondary(QLabel& label)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(scaledFont(label->font(), captionScale));
     makeSecondary(*label);
     return label;
+}
+
+QString literal(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace('&', QStringLiteral("&&"));
 }
 
 QFont scaledFont(const QFont& base, double factor, int weight)

@@ -20,6 +20,10 @@ QLabel* caption(const QString& text, QWidget* parent = nullptr);
 // `base` scaled by `factor` (at least 1 point), optionally bold.
 QFont scaledFont(const QFont& base, double factor, int weight = -1);
 
+// The text as a button, check box, group title or buddy label shows it: an ampersand stays an ampersand
+// instead of marking the next letter as a keyboard shortcut.
+QString literal(const QString& text);
+
 // Font scales of the named text styles, relative to the body font.
 inline constexpr double captionScale = 0.85;
 inline constexpr double calloutScale = 0.95;
