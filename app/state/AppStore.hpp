@@ -80,6 +80,8 @@ public:
     const std::optional<platform::TaskHandle<void>>& geocodeTask() const { return geocodeTask_; }
     // The executor the store's tasks run on; views start the asynchronous operations there.
     platform::Executor& executor() const { return services_.executor; }
+    // The geocoder the store names location fixes with; the Locations screen searches cities through it.
+    platform::Geocoder& geocoder() const { return services_.geocoder; }
 
     // ---- status lines, translated in the current language ----
     std::string messageText(const AppMessage& message) const;

@@ -96,10 +96,13 @@ public:
     void fail() { delegate->locationManagerDidFailWithError(*this, "no fix"); }
 };
 
-// Holds every reverse lookup until the test answers it.
+// Holds every lookup until the test answers it: reverse lookups in `waiting`, city searches in `searches`
+// (with their queries in `queries`, in the same order).
 class FakeGeocoder final : public platform::Geocoder {
 public:
     std::deque<platform::Continuation<std::vector<platform::Placemark>>> waiting;
+    std::deque<platform::Continuation<std::vector<platform::Placemark>>> searches;
+    std::vector<std::string> queries;
     int cancels = 0;
 
     platform::Task<std::vector<platform::Placemark>> reverseGeocodeLocation(platform::Location) override
@@ -107,15 +110,26 @@ public:
         auto start = [this](platform::Continuation<std::vector<platform::Placemark>> done) { waiting.push_back(done); };
         co_return co_await platform::withContinuation<std::vector<platform::Placemark>>(start);
     }
-    platform::Task<std::vector<platform::Placemark>> geocodeAddressString(std::string) override
+    platform::Task<std::vector<platform::Placemark>> geocodeAddressString(std::string query) override
     {
-        co_return std::vector<platform::Placemark> {};
+        queries.push_back(query);
+        auto start = [this](platform::Continuation<std::vector<platform::Placemark>> done) { searches.push_back(done); };
+        co_return co_await platform::withContinuation<std::vector<platform::Placemark>>(start);
     }
     void cancelGeocode() override { ++cancels; }
 
     void answer(std::size_t index, std::vector<platform::Placemark> placemarks)
     {
         waiting.at(index).resume(std::move(placemarks));
+    }
+    void answerSearch(std::size_t index, std::vector<platform::Placemark> placemarks)
+    {
+        searches.at(index).resume(std::move(placemarks));
+    }
+    void failSearch(std::size_t index)
+    {
+        searches.at(index).resumeThrowing(std::make_exception_ptr(
+            platform::GeocodingError(platform::GeocodingError::Code::failed, "The gazetteer could not be read.")));
     }
     void failAt(std::size_t index)
     {

@@ -9,6 +9,13 @@
 
 #include <cstdlib>
 
+// Qt's font database holds fontconfig patterns for the whole run (the one application object lives until
+// exit) through references LeakSanitizer cannot follow; only those are let through in view tests.
+extern "C" inline __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace ViewTesting {
 
 // The one application object of a view test program, on the offscreen platform (no display needed).

@@ -1,0 +1,70 @@
+// Scenes of the settings form, the Locations screen, the timetable (a Gregorian and a Hijri month) and
+// the Ramadan screen.
+#include "tools/screenshots/ScreenshotScenes.hpp"
+
+#include "app/views/LocationsView.hpp"
+#include "app/views/RamadanView.hpp"
+#include "app/views/SettingsView.hpp"
+#include "app/views/TimetableView.hpp"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+using namespace Screenshots;
+using PrayerCore::AppPreferences;
+using PrayerCore::CalculationProfile;
+using PrayerCore::Place;
+
+ORVESSA_SCREENSHOT_SCENE("settings-form", QSize(640, 1500), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    AppPreferences preferences = c.preferences();
+    preferences.profile = CalculationProfile::custom;
+    preferences.fajrAngle = 18.5;
+    preferences.adjustments = {{"fajr", 3}, {"maghrib", -5}};
+    preferences.hijriAdjustment = 1;
+    auto view = std::make_unique<Orvessa::SettingsView>(c.store(preferences));
+    // Open the minute adjustments so that their rows are in the picture.
+    if (auto* disclosure = view->findChild<QToolButton*>("adjustmentsDisclosure")) {
+        disclosure->setChecked(true);
+    }
+    return view;
+});
+
+ORVESSA_SCREENSHOT_SCENE("settings-kemenag", QSize(640, 720), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Orvessa::SettingsView>(c.store(c.preferences()));
+});
+
+ORVESSA_SCREENSHOT_SCENE("locations", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    AppPreferences preferences = c.preferences();
+    preferences.savedPlaces = {Place::jakarta(), Place::makkah()};
+    Orvessa::AppStore& store = c.store(preferences);
+    auto view = std::make_unique<Orvessa::LocationsView>(store);
+    if (auto* query = view->findChild<QLineEdit*>("query")) {
+        query->setText("Bandung");
+    }
+    if (auto* name = view->findChild<QLineEdit*>("name")) {
+        name->setText("Masjid Istiqlal");
+    }
+    return view;
+});
+
+ORVESSA_SCREENSHOT_SCENE("timetable-gregorian", QSize(900, 760), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Orvessa::TimetableView>(c.store(c.preferences()), false);
+});
+
+ORVESSA_SCREENSHOT_SCENE("timetable-hijri", QSize(900, 760), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<Orvessa::TimetableView>(c.store(c.preferences()), false);
+    view->setCalendarType(PrayerCore::TimetableCalendar::hijri);
+    return view;
+});
+
+ORVESSA_SCREENSHOT_SCENE("timetable-no-place", QSize(900, 600), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Orvessa::TimetableView>(c.store(c.preferences(std::nullopt)), false);
+});
+
+ORVESSA_SCREENSHOT_SCENE("ramadan", QSize(900, 820), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Orvessa::RamadanView>(c.store(c.preferences()));
+});
+
+} // namespace
