@@ -80,6 +80,9 @@ public:
     const std::optional<platform::TaskHandle<void>>& geocodeTask() const { return geocodeTask_; }
     // The executor the store's tasks run on; views start the asynchronous operations there.
     platform::Executor& executor() const { return services_.executor; }
+    // The clock the store reads. A view that needs the present moment itself, not the moment of the last
+    // tick, reads it here (so tests drive it too).
+    const platform::Clock& clock() const { return services_.clock; }
 
     // ---- status lines, translated in the current language ----
     std::string messageText(const AppMessage& message) const;
