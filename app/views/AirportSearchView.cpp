@@ -87,6 +87,7 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWordWrap(true);
     hint_->setMargin(16);
+    hint_->setMinimumWidth(420);
     hint_->setForegroundRole(QPalette::PlaceholderText);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(list_, 0, 0);

@@ -231,7 +231,9 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 4, 4, 0));
+    // Room at the trailing end for half a time label: a mark can sit right at the arrival.
+    const int halfLabel = QFontMetrics(captionFont(font())).horizontalAdvance(QStringLiteral("00:00 GMT+10")) / 2;
+    chart->setMargins(QMargins(0, 4, halfLabel, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
 
@@ -277,10 +279,19 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
     auto* altitudeAxis = new QValueAxis(chart);
     altitudeAxis->setObjectName("results.chartAltitudeAxis");
     altitudeAxis->setTitleText(qs(language.text("Solar altitude")));
-    altitudeAxis->setRange(low, high);
-    altitudeAxis->setTickCount(4);
-    altitudeAxis->applyNiceNumbers();
-    altitudeAxis->setLabelFormat("%.0f°");
+    // Marks on round angles, at most five of them in the chart's small height.
+    double interval = 90;
+    for (double candidate : {5.0, 10.0, 15.0, 30.0, 45.0, 90.0}) {
+        if ((std::ceil(high / candidate) - std::floor(low / candidate)) <= 4) {
+            interval = candidate;
+            break;
+        }
+    }
+    altitudeAxis->setRange(std::floor(low / interval) * interval, std::ceil(high / interval) * interval);
+    altitudeAxis->setTickType(QValueAxis::TicksDynamic);
+    altitudeAxis->setTickAnchor(0);
+    altitudeAxis->setTickInterval(interval);
+    altitudeAxis->setLabelFormat("%.0f");
 
     QFont small = captionFont(font());
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(timeAxis), static_cast<QAbstractAxis*>(altitudeAxis)}) {

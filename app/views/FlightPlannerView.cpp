@@ -179,6 +179,8 @@ void FlightPlannerView::buildForm()
             side->picker = new QDateTimeEdit(section.panel);
             side->picker->setObjectName(isOrigin ? "flightPlanner.departureTime" : "flightPlanner.arrivalTime");
             side->picker->setTimeSpec(Qt::UTC);
+            // Dates and times keep their own order of fields in right-to-left layouts too.
+            side->picker->setLayoutDirection(Qt::LeftToRight);
             side->picker->setCalendarPopup(true);
             connect(side->picker, &QDateTimeEdit::dateTimeChanged, this, [this, side](const QDateTime& wall) {
                 const platform::Calendar calendar =
@@ -202,7 +204,7 @@ void FlightPlannerView::buildForm()
 
             side->utcRow = new QWidget(section.panel);
             side->utcRow->setObjectName(isOrigin ? "flightPlanner.departureUTC" : "flightPlanner.arrivalUTC");
-            auto* utcLine = new QHBoxLayout(side->utcRow);
+            auto* utcLine = new QVBoxLayout(side->utcRow);
             utcLine->setContentsMargins(0, 0, 0, 0);
             side->utcCaption = caption(side->utcRow, isOrigin ? "flightPlanner.departureUTCText"
                                                               : "flightPlanner.arrivalUTCText");
@@ -211,10 +213,8 @@ void FlightPlannerView::buildForm()
             side->utcPicker = new QComboBox(side->utcRow);
             side->utcPicker->setObjectName(isOrigin ? "flightPlanner.departureRepeatedTime"
                                                     : "flightPlanner.arrivalRepeatedTime");
-            utcLine->addWidget(side->utcCaption, 1);
-            utcLine->addWidget(side->utcPickerLabel);
-            utcLine->addStretch(1);
-            utcLine->addWidget(side->utcPicker);
+            utcLine->addWidget(side->utcCaption);
+            utcLine->addWidget(formRow(side->utcRow, side->utcPickerLabel, side->utcPicker));
             connect(side->utcPicker, &QComboBox::activated, this, [this, side](int index) {
                 if (index >= 0 && std::size_t(index) < side->utcChoices.size()) {
                     setInstant(*side, side->utcChoices[std::size_t(index)]);
@@ -372,6 +372,9 @@ void FlightPlannerView::retranslate()
     for (Side* side : {departureSide_.get(), arrivalSide_.get()}) {
         side->picker->setLocale(locale);
         side->picker->setDisplayFormat("d MMM yyyy  " + time);
+        // Wide enough for the longest month name and time in this language, with the popup button.
+        const QString widest = locale.toString(QDateTime(QDate(2025, 9, 28), QTime(23, 59)), side->picker->displayFormat());
+        side->picker->setMinimumWidth(side->picker->fontMetrics().horizontalAdvance(widest + "MM") + 40);
     }
 }
 
@@ -422,8 +425,7 @@ void FlightPlannerView::utcLine(Side& side)
 
     const bool repeated = first && last && *first != *last;
     side.utcCaption->setVisible(!repeated);
-    side.utcPickerLabel->setVisible(repeated);
-    side.utcPicker->setVisible(repeated);
+    side.utcPicker->parentWidget()->setVisible(repeated);
     if (repeated) {
         side.utcChoices = {*first, *last};
         const QSignalBlocker blocker(side.utcPicker);
