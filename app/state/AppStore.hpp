@@ -82,6 +82,9 @@ public:
     platform::Executor& executor() const { return services_.executor; }
     // The geocoder the store names location fixes with; the Locations screen searches cities through it.
     platform::Geocoder& geocoder() const { return services_.geocoder; }
+    // The clock the store reads. A view that needs the present moment itself, not the moment of the last
+    // tick, reads it here (so tests drive it too).
+    const platform::Clock& clock() const { return services_.clock; }
 
     // ---- status lines, translated in the current language ----
     std::string messageText(const AppMessage& message) const;
