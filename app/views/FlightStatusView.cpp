@@ -130,7 +130,7 @@ void FlightStatusView::reload()
     const Heliq::Date now = store_.now();
     const PrayerCore::FlightPlan& plan = flight_.plan;
 
-    const QString plane = platform::SystemSymbols::text("airplane").toHtmlEscaped();
+    const QString plane = platform::SystemSymbols::glyphText("airplane").toHtmlEscaped();
     route_->setText(QString("<span style=\"font-family:'%1'\">%2</span> %3")
                         .arg(platform::SystemSymbols::font(12).family(), plane,
                              qs(plan.routeName()).toHtmlEscaped()));

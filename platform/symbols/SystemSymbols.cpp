@@ -76,7 +76,7 @@ QFont font(int pixelSize)
     return result;
 }
 
-QString text(std::string_view symbolName)
+QString glyphText(std::string_view symbolName)
 {
     const auto codePoint = glyph(symbolName);
     if (!codePoint) {
@@ -91,15 +91,15 @@ QPixmap pixmap(std::string_view symbolName, int size, const QColor& colour, qrea
     QPixmap result(QSize(size, size) * devicePixelRatio);
     result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
-    const QString glyphText = text(symbolName);
-    if (glyphText.isEmpty()) {
+    const QString symbol = glyphText(symbolName);
+    if (symbol.isEmpty()) {
         return result;
     }
     QPainter painter(&result);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(colour);
     painter.setFont(font(size));
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyphText);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, symbol);
     return result;
 }
 

@@ -22,7 +22,7 @@ std::optional<char32_t> glyph(std::string_view symbolName);
 QFont font(int pixelSize);
 
 // The symbol as text in `font(…)`, for labels that draw it inline.
-QString text(std::string_view symbolName);
+QString glyphText(std::string_view symbolName);
 
 // The symbol drawn in a square of `size` device-independent pixels, in `colour`, at the device pixel
 // ratio given. Unknown names give an empty pixmap of that size.
