@@ -138,13 +138,16 @@ void DesktopNotificationCenter::recheck()
     }
     armForEarliest();
 
+    std::erase_if(shown_, [&](const auto& shown) { return shown.second < now - shownMemory; });
     std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.fireDate < b.fireDate; });
     for (const auto& entry : due) {
-        if (now - entry.fireDate <= latenessLimit)
+        if (now - entry.fireDate <= latenessLimit) {
+            shown_.emplace_back(entry.request.identifier, entry.fireDate);
             present(entry.request);
-        else
+        } else {
             qInfo("Notification \"%s\" dropped: it was due %.0f seconds ago.", entry.request.identifier.c_str(),
                   now - entry.fireDate);
+        }
     }
 }
 
@@ -169,6 +172,9 @@ void DesktopNotificationCenter::present(const NotificationRequest& request)
 
 Task<std::vector<NotificationRequest>> DesktopNotificationCenter::pendingNotificationRequests()
 {
+    // A new plan made at the very instant a request comes due (the tick and the alarm at the same time,
+    // the wake event before the alarm) must not find it still pending and withdraw it unseen.
+    recheck();
     std::vector<NotificationRequest> requests;
     requests.reserve(pending_.size());
     for (const auto& entry : pending_)
@@ -179,9 +185,14 @@ Task<std::vector<NotificationRequest>> DesktopNotificationCenter::pendingNotific
 Task<void> DesktopNotificationCenter::add(NotificationRequest request)
 {
     const Heliq::Date due = fireDate(request, clock_.now());
+    recheck();  // what came due is shown before a request of the same identifier can replace it
+    if (std::find(shown_.begin(), shown_.end(), std::pair(request.identifier, due)) != shown_.end())
+        co_return;
     std::vector<Entry> entries = pending_;
     const auto same = std::find_if(entries.begin(), entries.end(),
                                    [&](const Entry& entry) { return entry.request.identifier == request.identifier; });
+    if (same != entries.end() && same->request == request && same->fireDate == due)
+        co_return;  // every plan adds its requests again; the file need not be rewritten for each
     if (same != entries.end())
         *same = Entry{std::move(request), due};
     else
@@ -193,6 +204,7 @@ Task<void> DesktopNotificationCenter::add(NotificationRequest request)
 
 void DesktopNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
 {
+    recheck();  // a request that came due is shown, not withdrawn unseen
     std::vector<Entry> entries = pending_;
     const auto removed = std::erase_if(entries, [&](const Entry& entry) {
         return std::find(identifiers.begin(), identifiers.end(), entry.request.identifier) != identifiers.end();

@@ -24,7 +24,10 @@ namespace platform {
 // When a request comes due it leaves the pending set (and the file) first, then is shown through the
 // deliverer after asking the delegate, so nothing is ever shown twice, not even across a restart. One
 // found up to `latenessLimit` late (the machine slept through it, the program was not running) is still
-// shown; an older one is dropped unseen, since a prayer reminder hours late only misleads.
+// shown; an older one is dropped unseen, since a prayer reminder hours late only misleads. What has come
+// due is dealt with before the pending set is listed or changed, whoever gets to run first after the
+// instant, and a request shown for an instant is not taken again for that instant (the clock was set
+// back) while the center remembers it (`shownMemory`, this run only).
 //
 // Authorisation follows the desktop's notification service: authorized while it answers, denied when it
 // does not (or there is no session bus); never "not determined", as nobody is asked.
@@ -36,6 +39,8 @@ class DesktopNotificationCenter final : public UserNotificationCenter {
 public:
     // How late a due request may still be shown.
     static constexpr double latenessLimit = 5 * 60.0;
+    // How long a shown request is remembered, so that adding it again for the same instant is ignored.
+    static constexpr double shownMemory = 24 * 3600.0;
 
     // Reads the pending requests from `dataFolder` (created on the first write) and arms the alarm for
     // the earliest; requests already due are handled when the alarm goes off, from the event loop, so a
@@ -90,6 +95,9 @@ private:
     std::unique_ptr<WallClockAlarm> alarm_;
     UserNotificationCenterDelegate* delegate_ = nullptr;
     std::vector<Entry> pending_;
+    // What was shown in the last day, by identifier and instant. A clock set back over a shown reminder
+    // brings it into the next plan again; it is not taken a second time.
+    std::vector<std::pair<std::string, Heliq::Date>> shown_;
     // Shared with the delegate's completions, which may come after the center is gone.
     std::shared_ptr<DesktopNotificationCenter*> self_;
 };

@@ -217,6 +217,9 @@ struct StoreHarness {
     FakeLocationManager location;
     FakeGeocoder geocoder;
     FakeNotificationCenter notifications;
+    // Another center for the store instead of `notifications` (set before makeStore(); must outlive the
+    // store), for tests that run the store on a real center.
+    platform::UserNotificationCenter* notificationCenter = nullptr;
     FakeLoginItem loginItem;
     FakeWorkspace workspace;
     FakeWidgetCenter widgets;
@@ -243,7 +246,8 @@ struct StoreHarness {
             if (!groupAvailable) return std::nullopt;
             return group();
         };
-        return Orvessa::AppServices {clock, timers, observers, location, geocoder, notifications, loginItem,
+        platform::UserNotificationCenter& center = notificationCenter ? *notificationCenter : notifications;
+        return Orvessa::AppServices {clock, timers, observers, location, geocoder, center, loginItem,
                                      workspace, widgets, executor, std::move(storage),
                                      [this] { return zone; }};
     }

@@ -248,6 +248,79 @@ TEST_F(DesktopNotificationCenterTest, DueRequestsAreShownOnceWhenRecentAndDroppe
     }
 }
 
+// The alarm is not always the first to run once an instant has come: the application's tick may make a
+// new plan at that very instant, or its wake handler before the alarm's turn. What came due is dealt with
+// before anybody reads or changes the pending set, so a plan that no longer lists it cannot withdraw it.
+TEST_F(DesktopNotificationCenterTest, WhatCameDueIsDealtWithBeforeThePendingSetIsReadOrChanged)
+{
+    const Heliq::Date fajr = start + 600;
+    const auto plan = [&] {
+        const std::vector<PrayerCore::PrayerReminder> dhuhrOnly = {{"dhuhr", start + 7200, "Dhuhr", "b"}};
+        run(PrayerCore::NotificationScheduler::replace(dhuhrOnly, true, *center, clock.now()));
+    };
+    struct Case {
+        const char* name;
+        double late;
+        std::function<void()> touch;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"a new plan at its instant", 0, plan, true},
+        {"a new plan at wake, three minutes late", 180, plan, true},
+        {"a new plan at wake, stale", DesktopNotificationCenter::latenessLimit + 60, plan, false},
+        {"a withdrawal at its instant", 0, [&] { center->removePendingNotificationRequests({"orvessa.fajr"}); }, true},
+        {"a replacement at its instant", 0, [&] { add(requestAt("orvessa.fajr", fajr + 86400)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.current = start;
+        restart();
+        add(requestAt("orvessa.fajr", fajr));
+        clock.current = fajr + c.late;
+        c.touch();
+        EXPECT_EQ(deliverer->shownIdentifiers(), c.shown ? std::vector<std::string>{"orvessa.fajr"}
+                                                         : std::vector<std::string>{});
+        alarm->fire();
+        EXPECT_EQ(deliverer->shown.size(), c.shown ? 1u : 0u) << "the alarm finds nothing left to show";
+    }
+}
+
+// Setting the clock back over a reminder that was shown brings it into the next plan again.
+TEST_F(DesktopNotificationCenterTest, AShownRequestIsNotTakenAgainForTheSameInstant)
+{
+    add(requestAt("orvessa.asr", start + 600));
+    clock.current = start + 600;
+    alarm->fire();
+    ASSERT_EQ(deliverer->shownIdentifiers(), std::vector<std::string>{"orvessa.asr"});
+
+    clock.current = start + 600 - 3600;
+    const std::vector<PrayerCore::PrayerReminder> plan = {
+        {"asr", start + 600, "Asr", "b"},
+        {"maghrib", start + 7200, "Maghrib", "b"},
+    };
+    run(PrayerCore::NotificationScheduler::replace(plan, true, *center, clock.now()));
+    EXPECT_EQ(pending(), std::vector<std::string>{"orvessa.maghrib"});
+
+    add(requestAt("orvessa.asr", start + 660));  // the same prayer a minute later (the place moved) is new
+    EXPECT_EQ(pending(), (std::vector<std::string>{"orvessa.maghrib", "orvessa.asr"}));
+    clock.current = start + 660;
+    alarm->fire();
+    EXPECT_EQ(deliverer->shownIdentifiers(), (std::vector<std::string>{"orvessa.asr", "orvessa.asr"}));
+}
+
+// Every new plan adds all its requests again; those that did not change must not cost a synced write each.
+TEST_F(DesktopNotificationCenterTest, AddingAnUnchangedRequestAgainWritesNothing)
+{
+    add(requestAt("orvessa.a", start + 60));
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // any write now fails
+
+    EXPECT_NO_THROW(add(requestAt("orvessa.a", start + 60)));
+    EXPECT_THROW(add(requestAt("orvessa.a", start + 120)), NotificationError);
+    EXPECT_THROW(add(requestAt("orvessa.a", start + 60, false)), NotificationError);
+    EXPECT_EQ(pending(), std::vector<std::string>{"orvessa.a"});
+}
+
 TEST_F(DesktopNotificationCenterTest, EarlyWakeShowsNothingAndWaitsAgain)
 {
     add(requestAt("orvessa.fajr", start + 600));
