@@ -9,6 +9,7 @@ packages=(
   libicu-dev libhowardhinnant-date-dev tzdata
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
+  qt6-base-dev fonts-materialdesignicons-webfont dbus
 )
 
 missing=()
