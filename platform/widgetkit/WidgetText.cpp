@@ -27,6 +27,15 @@ void WidgetText::setTextColor(TextColor color)
     update();
 }
 
+void WidgetText::wrapLines()
+{
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
 QFont WidgetText::fittedFont() const
 {
     QFont fitted = font();

@@ -16,6 +16,8 @@ public:
     void setMinimumScaleFactor(double factor);
     double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setTextColor(TextColor color);
+    // Lets the text run over as many lines as it needs, growing in height with its width.
+    void wrapLines();
     TextColor textColor() const { return color_; }
 
     // The font the text is drawn in at the current width.

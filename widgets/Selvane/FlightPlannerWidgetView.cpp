@@ -27,7 +27,10 @@ QWidget* emptyState(const PrayerCore::AppLanguage& language)
     auto* label = new QHBoxLayout;
     label->setSpacing(6);
     label->addWidget(new WidgetKit::SymbolView("airplane", 14));
-    label->addWidget(line(QStringLiteral("emptyTitle"), language.text("Flight planner"), TextStyle::headline), 1);
+    auto* title = line(QStringLiteral("emptyTitle"), language.text("Flight planner"), TextStyle::headline, TextColor::primary, false);
+    // A longer translation takes a second line rather than losing its end.
+    title->wrapLines();
+    label->addWidget(title, 1);
     stack->addLayout(label);
 
     auto* message = new WidgetKit::WidgetText(
@@ -35,8 +38,7 @@ QWidget* emptyState(const PrayerCore::AppLanguage& language)
         TextStyle::caption, TextColor::secondary);
     message->setObjectName(QStringLiteral("emptyMessage"));
     // The invitation is a sentence, not a single line: it wraps rather than shrinks.
-    message->setWordWrap(true);
-    message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    message->wrapLines();
     stack->addWidget(message);
     return state;
 }

@@ -87,13 +87,18 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     stack->addWidget(line(QStringLiteral("hijri"),
                           PrayerCore::PrayerEngine::hijriDescription(entry.date, *entry.schedule, record.preferences),
                           TextStyle::caption2, TextColor::secondary, false));
+    // The two notes have no line limit: in a small widget a translation may need two lines.
     if (entry.schedule->usedPolarFallback) {
-        stack->addWidget(line(QStringLiteral("polarEstimate"), language_.text("Polar estimate"), TextStyle::caption2,
-                              TextColor::orange, false));
+        auto* note = line(QStringLiteral("polarEstimate"), language_.text("Polar estimate"), TextStyle::caption2,
+                          TextColor::orange, false);
+        note->wrapLines();
+        stack->addWidget(note);
     }
     if (showsStaleLocationHint(entry)) {
-        stack->addWidget(line(QStringLiteral("staleLocationHint"), language_.text("Open app to update location"),
-                              TextStyle::caption2, TextColor::secondary, false));
+        auto* note = line(QStringLiteral("staleLocationHint"), language_.text("Open app to update location"),
+                          TextStyle::caption2, TextColor::secondary, false);
+        note->wrapLines();
+        stack->addWidget(note);
     }
     return content;
 }
@@ -210,8 +215,7 @@ QWidget* PrayerWidgetView::openAppState(const PrayerEntry& entry)
     const std::string message = entry.error ? language_.text(*entry.error) : language_.text("Open the app and choose a location.");
     auto* text = new WidgetKit::WidgetText(qt(message), TextStyle::caption, TextColor::secondary);
     text->setObjectName(QStringLiteral("openAppMessage"));
-    text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    text->wrapLines();
     stack->addWidget(text);
     return state;
 }
