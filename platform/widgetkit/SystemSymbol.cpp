@@ -67,6 +67,12 @@ std::optional<SystemSymbol> systemSymbol(std::string_view name)
 std::optional<QString> symbolFontFamily()
 {
     static const std::optional<QString> family = []() -> std::optional<QString> {
+        // The package installs it as a system font; only a copy elsewhere needs adding by file (and adding
+        // the same file twice, from the host and from the plug-in, would only duplicate it).
+        const QString installed = QStringLiteral("Material Design Icons");
+        if (QFontDatabase::hasFamily(installed)) {
+            return installed;
+        }
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
         if (id < 0) {
             return std::nullopt;

@@ -5,9 +5,24 @@
 
 #include <QLibrary>
 
+#include <memory>
+#include <vector>
+
 namespace WidgetHost {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The loaded extensions' libraries. A QLibrary going away does not unload its library; keeping them
+// here only keeps their handles owned.
+std::vector<std::unique_ptr<QLibrary>>& loadedLibraries()
+{
+    static std::vector<std::unique_ptr<QLibrary>> libraries;
+    return libraries;
+}
+
+} // namespace
 
 LoadedExtension loadExtension(const fs::path& bundleFolder)
 {
@@ -20,13 +35,12 @@ LoadedExtension loadExtension(const fs::path& bundleFolder)
     }
     const fs::path file = bundleFolder / *name;
     // Never unloaded: the views and configurations it made run its code until the process ends.
-    auto* library = new QLibrary(QString::fromStdString(file.string()));
-    library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library->load()) {
-        QString error = library->errorString();
-        delete library;
-        return {nullptr, error};
+    auto owned = std::make_unique<QLibrary>(QString::fromStdString(file.string()));
+    owned->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!owned->load()) {
+        return {nullptr, owned->errorString()};
     }
+    QLibrary* library = loadedLibraries().emplace_back(std::move(owned)).get();
     const auto entry = reinterpret_cast<WidgetKit::ExtensionEntryPoint>(
         library->resolve(WidgetKit::extensionEntryPointName));
     if (entry == nullptr) {
