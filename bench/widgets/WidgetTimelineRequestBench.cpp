@@ -1,8 +1,8 @@
 // A timeline request as the host makes it: read the record (given here), compute the change instants for
 // 36 hours and build one entry for each.
 
-#include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "PrayerCore/Engine/PrayerEngine.hpp"
+#include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"
 
 #include <benchmark/benchmark.h>

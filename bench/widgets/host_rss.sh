@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The widget host's resident memory with two placed widgets (one of each kind, medium), offscreen, in
-# temporary XDG folders: prints VmRSS and VmHWM in kB after the host has settled.
+# temporary XDG folders: prints VmRSS and VmHWM after the host has settled.
 #   bash bench/widgets/host_rss.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +9,8 @@ host="$build/Orvessa/orvessa-widget-host"
 [ -x "$host" ] || { echo "no host at $host; build it first" >&2; exit 1; }
 
 tmp=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME/orvessa" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

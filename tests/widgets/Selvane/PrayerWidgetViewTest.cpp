@@ -1,0 +1,188 @@
+// The prayer-times widget: which content an entry gets, the medium rows, the notes and the direction.
+
+#include "widgets/Selvane/PrayerWidgetView.hpp"
+
+#include "platform/widgetkit/TextTimer.hpp"
+#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "tests/widgets/WidgetTestSupport.hpp"
+
+#include <QLayout>
+
+#include <gtest/gtest.h>
+
+using namespace PrayerCore;
+using namespace Selvane;
+using namespace widget_test;
+using WidgetKit::WidgetFamily;
+
+namespace {
+
+// Between Dhuhr and Asr, so that Asr is next.
+const Heliq::Date afternoonInJakarta = core_test::local(jakarta(), 2025, 3, 10, 13);
+
+std::unique_ptr<PrayerWidgetView> view(const PrayerEntry& entry, WidgetFamily family = WidgetFamily::systemMedium)
+{
+    application();
+    return std::make_unique<PrayerWidgetView>(entry, environment(family, entry.date));
+}
+
+} // namespace
+
+TEST(PrayerWidgetViewTest, MediumShowsNextPrayerDayRowQiblaAndHijriLine)
+{
+    const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    ASSERT_TRUE(entry.next);
+    const auto widget = view(entry);
+    EXPECT_EQ(textOf(widget.get(), "placeName"), "Jakarta");
+    EXPECT_EQ(textOf(widget.get(), "nextPrayerTitle"), "Asr");
+    EXPECT_EQ(textOf(widget.get(), "nextPrayerTime"), QString::fromStdString(PrayerFormat::time(entry.next->date, jakarta(), entry.context->preferences)));
+    EXPECT_FALSE(textOf(widget.get(), "hijri").isEmpty());
+    EXPECT_TRUE(has(widget.get(), "qibla"));
+    EXPECT_FALSE(has(widget.get(), "polarEstimate"));
+    EXPECT_EQ(WidgetKit::widgetURLOf(widget.get()), "orvessa://today");
+    EXPECT_TRUE(WidgetKit::isPrivacySensitive(widget->findChild<QWidget*>("placeName")));
+}
+
+TEST(PrayerWidgetViewTest, DayRowHasFiveCellsAndFourSpacersWithoutSunrise)
+{
+    const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    const auto widget = view(entry);
+    const auto* row = widget->findChild<QWidget*>("dayRow");
+    ASSERT_NE(row, nullptr);
+    QStringList titles;
+    int spacers = 0;
+    for (int index = 0; index < row->layout()->count(); ++index) {
+        QLayoutItem* item = row->layout()->itemAt(index);
+        if (item->spacerItem()) {
+            ++spacers;
+            // A spacer after the last cell would push Isha off the edge.
+            EXPECT_LT(index, row->layout()->count() - 1);
+        } else if (const auto* cell = item->widget()) {
+            titles << textOf(cell, "dayTitle");
+        }
+    }
+    EXPECT_EQ(titles, QStringList({"Fajr", "Dhuhr", "Asr", "Maghrib", "Isha"}));
+    EXPECT_EQ(spacers, 4);
+}
+
+TEST(PrayerWidgetViewTest, SmallShowsNeitherQiblaNorDayRow)
+{
+    const auto widget = view(PrayerEntry::make(afternoonInJakarta, record()), WidgetFamily::systemSmall);
+    EXPECT_EQ(textOf(widget.get(), "nextPrayerTitle"), "Asr");
+    EXPECT_FALSE(has(widget.get(), "qibla"));
+    EXPECT_FALSE(has(widget.get(), "dayRow"));
+}
+
+TEST(PrayerWidgetViewTest, StaleLocationHintAfterMoreThanOneDay)
+{
+    const struct {
+        double age;
+        bool automatic;
+        bool shown;
+    } cases[] = {
+        {86400, true, false},
+        {86401, true, true},
+        {86401, false, false},
+        {10 * 86400, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.age << (c.automatic ? " automatic" : " manual"));
+        WidgetContext context = record();
+        context.preferences.automaticLocation = c.automatic;
+        context.updatedAt = afternoonInJakarta - c.age;
+        const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, context);
+        EXPECT_EQ(PrayerWidgetView::showsStaleLocationHint(entry), c.shown);
+        const auto widget = view(entry);
+        EXPECT_EQ(has(widget.get(), "staleLocationHint"), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(textOf(widget.get(), "staleLocationHint"), "Open app to update location");
+        }
+    }
+}
+
+TEST(PrayerWidgetViewTest, CountdownToAnInstantInThePastIsAnEmptyInterval)
+{
+    PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    entry.next->date = entry.date - 600;
+    const auto widget = view(entry);
+    const auto* timer = widget->findChild<WidgetKit::TextTimer*>("countdown");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->lowerBound(), entry.date);
+    EXPECT_EQ(timer->upperBound(), entry.date);
+    EXPECT_EQ(timer->text(), "0:00:00");
+}
+
+TEST(PrayerWidgetViewTest, CountdownRunsFromTheEntryToTheNextPrayer)
+{
+    const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    const auto widget = view(entry);
+    const auto* timer = widget->findChild<WidgetKit::TextTimer*>("countdown");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->lowerBound(), entry.date);
+    EXPECT_EQ(timer->upperBound(), entry.next->date);
+    EXPECT_EQ(timer->text(), WidgetKit::TextTimer::countdownText(entry.date, entry.next->date, entry.date));
+}
+
+TEST(PrayerWidgetViewTest, AirborneEntryShowsTheFlightEvenWithASchedule)
+{
+    const FlightEstimate estimate = flight();
+    PrayerEntry entry = PrayerEntry::make(estimate.plan.departure + 3600, record(estimate));
+    // A schedule from elsewhere must not win over the flight.
+    entry.schedule = PrayerEntry::make(afternoonInJakarta, record()).schedule;
+    const auto widget = view(entry);
+    EXPECT_TRUE(has(widget.get(), "flightContent"));
+    EXPECT_FALSE(has(widget.get(), "scheduleContent"));
+    EXPECT_EQ(textOf(widget.get(), "phase"), "In flight · estimated");
+}
+
+TEST(PrayerWidgetViewTest, OpenTheAppStateTexts)
+{
+    // No record: English, whatever else.
+    {
+        const auto widget = view(PrayerEntry::make(afternoonInJakarta, std::nullopt));
+        EXPECT_EQ(textOf(widget.get(), "productName"), "Orvessa");
+        EXPECT_EQ(textOf(widget.get(), "openAppMessage"), "Open the app and choose a location.");
+    }
+    // A schedule but no next prayer.
+    {
+        PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record(std::nullopt, AppLanguage::indonesian()));
+        entry.next.reset();
+        const auto widget = view(entry);
+        EXPECT_FALSE(has(widget.get(), "scheduleContent"));
+        EXPECT_EQ(textOf(widget.get(), "openAppMessage"), "Buka aplikasi dan pilih lokasi.");
+    }
+    // A calculation error is shown translated.
+    {
+        WidgetContext context = record(std::nullopt, AppLanguage::indonesian());
+        context.preferences.adjustments["maghrib"] = 60;
+        context.preferences.adjustments["isha"] = -60;
+        const auto widget = view(PrayerEntry::make(afternoonInJakarta, context));
+        const QString expected = QString::fromStdString(AppLanguage::indonesian().text(
+            PrayerError(PrayerError::invalidSchedule).errorDescription()));
+        EXPECT_EQ(textOf(widget.get(), "openAppMessage"), expected);
+        EXPECT_NE(expected, QString::fromStdString(PrayerError(PrayerError::invalidSchedule).errorDescription()));
+    }
+}
+
+TEST(PrayerWidgetViewTest, RightToLeftKeepsTheNextPrayerRowAndDialLeftToRight)
+{
+    const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    const auto widget = view(entry);
+    EXPECT_EQ(widget->layoutDirection(), Qt::LeftToRight);
+    // No installed translation is written right to left; the direction a right-to-left language would
+    // give the widget reaches every child that does not insist on its own.
+    widget->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(widget->findChild<QWidget*>("nextPrayerRow")->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(widget->findChild<QWidget*>("qibla")->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(widget->findChild<QWidget*>("dayRow")->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(widget->findChild<QWidget*>("hijri")->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST(PrayerWidgetViewTest, InvalidRecordPlaceOnlyDropsTheQiblaColumn)
+{
+    PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
+    entry.context->place.latitude = 95;
+    const auto widget = view(entry);
+    EXPECT_FALSE(has(widget.get(), "qibla"));
+    EXPECT_TRUE(has(widget.get(), "dayRow"));
+}

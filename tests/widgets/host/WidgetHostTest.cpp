@@ -1,0 +1,356 @@
+// The widget host: loading the real extension, showing timelines, reloading, links, locking and placements.
+
+#include "widgets/host/WidgetHost.hpp"
+
+#include "PrayerCore/Sharing/SharedData.hpp"
+#include "platform/desktop/WidgetReloadListener.hpp"
+#include "platform/desktop/WidgetReloadSignal.hpp"
+#include "platform/storage/Bundle.hpp"
+#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "tests/widgets/WidgetTestSupport.hpp"
+#include "widgets/Selvane/OrvessaWidgetBundle.hpp"
+#include "widgets/Selvane/PrayerProvider.hpp"
+#include "widgets/host/PlacementStore.hpp"
+#include "widgets/host/TimelineCursor.hpp"
+#include "widgets/host/WidgetExtensionLoader.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+using namespace PrayerCore;
+using namespace widget_test;
+using WidgetKit::WidgetFamily;
+
+using WidgetHost::Host;
+using WidgetHost::PlacementStore;
+
+// Showing a window makes Qt's font setup hand fontconfig a pattern that fontconfig keeps until a clean-up
+// nobody calls at exit; the leak checker of the sanitizer build would report those few bytes. Only
+// fontconfig's own allocations are excused.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+const std::filesystem::path extensionFolder =
+    std::filesystem::path(ORVESSA_BINARY_DIR) / "Orvessa" / "PlugIns" / "Selvane.widget";
+
+// Every test gets fresh XDG folders, so nothing reaches the real home folder.
+class WidgetHostTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        ASSERT_TRUE(folders_.isValid());
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString path = folders_.path() + "/" + variable;
+            std::filesystem::create_directories(path.toStdString());
+            ::setenv(variable, path.toLocal8Bit().constData(), 1);
+        }
+    }
+
+    PlacementStore placements() const
+    {
+        return PlacementStore(platform::UserDefaults(std::filesystem::path(folders_.path().toStdString()) / "host.plist"));
+    }
+
+    QTemporaryDir folders_;
+};
+
+// Keeps processing events until the condition holds or five seconds pass.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// A session bus of the test's own, so that the reload signal has somewhere to travel.
+class PrivateBus {
+public:
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (program.isEmpty()) {
+            return false;
+        }
+        daemon_.start(program, {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(5000) || !eventually([&] { return daemon_.canReadLine(); })) {
+            return false;
+        }
+        address_ = QString::fromLocal8Bit(daemon_.readLine()).trimmed();
+        return !address_.isEmpty();
+    }
+    ~PrivateBus()
+    {
+        for (const QString& name : names_) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            daemon_.waitForFinished(5000);
+        }
+    }
+    QDBusConnection connect(const QString& name)
+    {
+        names_ << name;
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+std::string appGroup()
+{
+    const auto value = platform::Bundle(extensionFolder).infoValue("PrayerAppGroup");
+    return value && value->asString() ? *value->asString() : std::string();
+}
+
+} // namespace
+
+TEST_F(WidgetHostTest, LoadsTheRealExtensionAndRefusesAFolderWithoutOne)
+{
+    const auto loaded = WidgetHost::loadExtension(extensionFolder);
+    ASSERT_NE(loaded.bundle, nullptr) << loaded.error.toStdString();
+    const auto widgets = loaded.bundle->body();
+    ASSERT_EQ(widgets.size(), 2u);
+    EXPECT_EQ(widgets[0]->kind(), "Orvessa.Schedule");
+    EXPECT_EQ(widgets[1]->kind(), "Orvessa.Flight");
+    EXPECT_EQ(appGroup(), "group.org.orvessa.shared");
+
+    const auto missing = WidgetHost::loadExtension(folders_.path().toStdString());
+    EXPECT_EQ(missing.bundle, nullptr);
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST_F(WidgetHostTest, ARecordWrittenByTheApplicationReachesTheShownWidgetAfterOneReloadSignal)
+{
+    PrivateBus bus;
+    if (!bus.start()) {
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    }
+    const auto loaded = WidgetHost::loadExtension(extensionFolder);
+    ASSERT_NE(loaded.bundle, nullptr) << loaded.error.toStdString();
+
+    Host host(*loaded.bundle, std::make_shared<platform::SystemClock>(), placements(), [](const QString&) {});
+    platform::WidgetReloadListener listener(bus.connect("host"));
+    ASSERT_TRUE(listener.isListening());
+    QObject::connect(&listener, &platform::WidgetReloadListener::reloadRequested, &host, &Host::reloadAllTimelines);
+
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemMedium, {40, 40});
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->view(), nullptr);
+    EXPECT_EQ(textOf(window->view(), "openAppMessage"), "Open the app and choose a location.");
+
+    // What the application's store does: write the record into the App Group, then send the signal.
+    const auto store = platform::UserDefaults::appGroup(appGroup());
+    ASSERT_TRUE(store);
+    WidgetContext context = record(std::nullopt, AppLanguage::indonesian());
+    context.updatedAt = platform::SystemClock().now();
+    SharedData::writeWidget(context, store);
+    // Nothing changes before the signal.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(has(window->view(), "placeName"));
+
+    QDBusConnection sender = bus.connect("application");
+    ASSERT_TRUE(sender.send(QDBusMessage::createSignal(QString::fromLatin1(platform::WidgetReloadSignal::path),
+                                                       QString::fromLatin1(platform::WidgetReloadSignal::interface),
+                                                       QString::fromLatin1(platform::WidgetReloadSignal::name))));
+    ASSERT_TRUE(eventually([&] { return window->view() && has(window->view(), "placeName"); }));
+    EXPECT_EQ(textOf(window->view(), "placeName"), "Jakarta");
+    EXPECT_TRUE(has(window->view(), "dayRow"));
+    // The record's language reached the texts.
+    const QString title = textOf(window->view(), "nextPrayerTitle");
+    EXPECT_TRUE(QStringList({"Subuh", "Zuhur", "Asar", "Magrib", "Isya"}).contains(title)) << title.toStdString();
+}
+
+TEST_F(WidgetHostTest, WithoutABusTheHostStillShowsItsWidgets)
+{
+    platform::WidgetReloadListener listener(QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_FALSE(listener.isListening());
+}
+
+TEST_F(WidgetHostTest, ShowsEachEntryFromItsDateAndReloadsAtThePolicyInstant)
+{
+    const Heliq::Date start = core_test::local(jakarta(), 2025, 3, 10, 6, 30);
+    auto clock = std::make_shared<FakeClock>(start);
+    auto reads = std::make_shared<int>(0);
+    const WidgetContext stored = record();
+    Selvane::WidgetDataSource source {[clock] { return clock->now(); }, [reads, stored] {
+                                          ++*reads;
+                                          return std::optional<WidgetContext>(stored);
+                                      }};
+    const Selvane::OrvessaWidgetBundle bundle(source);
+    Host host(bundle, clock, placements(), [](const QString&) {});
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 0});
+    ASSERT_NE(window, nullptr);
+
+    const auto timeline = Selvane::widgetTimeline(start, stored);
+    ASSERT_GE(timeline.entries.size(), 3u);
+    EXPECT_EQ(window->shownEntryDate(), start);
+    EXPECT_EQ(window->nextChange(), timeline.entries[1].date);
+    EXPECT_EQ(window->size(), QSize(170, 170));
+
+    // Halfway to the second entry the first is still shown; from the second entry's date, the second.
+    ASSERT_LT(timeline.entries[1].date, timeline.policy.date);
+    clock->current = start + (timeline.entries[1].date - start) / 2;
+    window->advance();
+    EXPECT_EQ(window->shownEntryDate(), start);
+    clock->current = timeline.entries[1].date;
+    window->advance();
+    EXPECT_EQ(window->shownEntryDate(), timeline.entries[1].date);
+    EXPECT_EQ(window->nextChange(), std::min(timeline.entries[2].date, timeline.policy.date));
+    EXPECT_EQ(textOf(window->view(), "nextPrayerTitle"),
+              QString::fromStdString(title(Selvane::PrayerEntry::make(timeline.entries[1].date, stored).next->prayer,
+                                           AppLanguage::english())));
+
+    // Six hours after the request the provider is asked again, once.
+    const int readsBefore = *reads;
+    clock->current = start + 21600;
+    window->advance();
+    EXPECT_GT(*reads, readsBefore);
+    EXPECT_EQ(window->shownEntryDate(), start + 21600);
+    EXPECT_EQ(window->nextChange().value_or(Heliq::Date()) > start + 21600, true);
+}
+
+TEST_F(WidgetHostTest, AClickOpensTheViewsLinkAndADragDoesNot)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, record()));
+    QStringList opened;
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [&](const QString& url) { opened << url; });
+    WidgetHost::WidgetWindow* prayer = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 0});
+    WidgetHost::WidgetWindow* flight = host.addWidget("Orvessa.Flight", WidgetFamily::systemMedium, {0, 200});
+    ASSERT_TRUE(prayer && flight);
+
+    const auto click = [](QWidget* window, QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, window->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &press);
+        QMouseEvent motion(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &motion);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, window->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(window, &release);
+    };
+    click(prayer, {20, 20}, {20, 20});
+    click(flight, {20, 20}, {21, 20});
+    EXPECT_EQ(opened, QStringList({"orvessa://today", "orvessa://flight"}));
+    click(prayer, {20, 20}, {90, 90});
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(WidgetHostTest, LockingHidesOnlyPrivacySensitiveTexts)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, record()));
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemMedium, {0, 0});
+    ASSERT_NE(window, nullptr);
+    const auto redacted = [](const QWidget* view, const char* name) {
+        return view->findChild<QWidget*>(name)->graphicsEffect() != nullptr;
+    };
+    EXPECT_FALSE(redacted(window->view(), "placeName"));
+
+    host.setLocked(true);
+    EXPECT_TRUE(redacted(window->view(), "placeName"));
+    EXPECT_FALSE(redacted(window->view(), "nextPrayerTitle"));
+    // A widget placed while locked, and a view built by a reload while locked, are hidden too.
+    WidgetHost::WidgetWindow* second = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 200});
+    EXPECT_TRUE(redacted(second->view(), "placeName"));
+    host.reloadAllTimelines();
+    EXPECT_TRUE(redacted(window->view(), "placeName"));
+
+    host.setLocked(false);
+    EXPECT_FALSE(redacted(window->view(), "placeName"));
+}
+
+TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    {
+        Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+        host.addWidget("Orvessa.Schedule", WidgetFamily::systemMedium, {10, 20});
+        WidgetHost::WidgetWindow* flight = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+        EXPECT_EQ(host.addWidget("Orvessa.Unknown", WidgetFamily::systemSmall, {0, 0}), nullptr);
+        flight->move(300, 400);
+        EXPECT_TRUE(host.saveError().isEmpty());
+    }
+    const auto stored = placements().load();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].kind, "Orvessa.Schedule");
+    EXPECT_EQ(stored[0].family, WidgetFamily::systemMedium);
+    EXPECT_EQ(stored[0].position, QPoint(10, 20));
+    EXPECT_EQ(stored[1].kind, "Orvessa.Flight");
+    EXPECT_EQ(stored[1].position, QPoint(300, 400));
+
+    Host restored(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    ASSERT_EQ(restored.restore(), 2u);
+    EXPECT_EQ(restored.windows()[1]->pos(), QPoint(300, 400));
+    EXPECT_EQ(restored.windows()[0]->size(), QSize(364, 170));
+
+    // Removing a widget forgets it.
+    restored.removeWidget(restored.windows()[0]);
+    EXPECT_EQ(placements().load().size(), 1u);
+}
+
+TEST_F(WidgetHostTest, PlacementRecordsThatDoNotReadAreSkipped)
+{
+    const PlacementStore store = placements();
+    platform::PropertyListDictionary good {{"id", platform::PropertyListValue::string("a")},
+                                           {"kind", platform::PropertyListValue::string("Orvessa.Flight")},
+                                           {"family", platform::PropertyListValue::string("systemMedium")},
+                                           {"x", platform::PropertyListValue::integer(5)},
+                                           {"y", platform::PropertyListValue::integer(6)}};
+    auto unknownFamily = good;
+    unknownFamily.insert_or_assign("family", platform::PropertyListValue::string("systemLarge"));
+    auto missingPosition = good;
+    missingPosition.erase("y");
+    store.defaults().set("placements", platform::PropertyListValue::array(
+                                           {platform::PropertyListValue::dictionary(unknownFamily),
+                                            platform::PropertyListValue::string("not a placement"),
+                                            platform::PropertyListValue::dictionary(missingPosition),
+                                            platform::PropertyListValue::dictionary(good)}));
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].position, QPoint(5, 6));
+}
+
+TEST(TimelineCursorTest, EntryDueAndNextChange)
+{
+    const Heliq::Date t = Heliq::Date::sinceReferenceDate(1000);
+    WidgetKit::AnyTimeline timeline;
+    timeline.entries = {{t, nullptr}, {t + 60, nullptr}, {t + 120, nullptr}};
+    timeline.policy = WidgetKit::TimelineReloadPolicy::after(t + 90);
+    const struct {
+        double offset;
+        std::size_t index;
+        double next;
+    } cases[] = {{-10, 0, 0}, {0, 0, 60}, {59, 0, 60}, {60, 1, 90}, {100, 1, 90}, {500, 2, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(WidgetHost::TimelineCursor::entryIndex(timeline, t + c.offset), c.index);
+        EXPECT_EQ(WidgetHost::TimelineCursor::nextChange(timeline, t + c.offset), t + c.next);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/storage/UserDefaults.hpp"
+#include "widgets/host/Placement.hpp"
+
+#include <optional>
+#include <vector>
+
+namespace WidgetHost {
+
+// Remembers the placed widgets in the host's own defaults domain ("org.orvessa.widget-host"), as an array
+// of dictionaries under "placements". Each save replaces the file atomically. Records that do not read
+// (an unknown family, a missing field) are skipped when loading and dropped at the next save; a file that
+// cannot be parsed at all is kept aside by the store before it is replaced.
+class PlacementStore {
+public:
+    // The store of the host's domain; none without a home folder.
+    static std::optional<PlacementStore> standard();
+    explicit PlacementStore(platform::UserDefaults defaults) : defaults_(std::move(defaults)) {}
+
+    std::vector<Placement> load() const;
+    // Throws platform::StorageError when the file cannot be written; the old file stays then.
+    void save(const std::vector<Placement>& placements) const;
+
+    const platform::UserDefaults& defaults() const { return defaults_; }
+
+private:
+    platform::UserDefaults defaults_;
+};
+
+} // namespace WidgetHost

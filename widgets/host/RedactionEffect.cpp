@@ -1,0 +1,22 @@
+#include "widgets/host/RedactionEffect.hpp"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace WidgetHost {
+
+void RedactionEffect::draw(QPainter* painter)
+{
+    const QRectF area = sourceBoundingRect(Qt::LogicalCoordinates).adjusted(0, 2, 0, -2);
+    QColor bar = QPalette().color(QPalette::WindowText);
+    bar.setAlphaF(0.2f);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(bar);
+    painter->drawRoundedRect(area, 3, 3);
+    painter->restore();
+}
+
+} // namespace WidgetHost

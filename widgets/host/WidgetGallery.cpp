@@ -1,0 +1,93 @@
+#include "widgets/host/WidgetGallery.hpp"
+
+#include "platform/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/host/WidgetHost.hpp"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace WidgetHost {
+
+namespace {
+
+// Where a new widget goes: the top-right corner of the primary screen, a little lower for each one.
+QPoint newWidgetPosition(const Host& host, WidgetKit::WidgetFamily family)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize size = WidgetKit::widgetSize(family);
+    const int offset = static_cast<int>(host.windows().size() % 4) * (size.height() + 16);
+    return {area.right() - size.width() - 24, area.top() + 24 + offset};
+}
+
+} // namespace
+
+WidgetGallery::WidgetGallery(Host& host, std::shared_ptr<const platform::Clock> clock, QWidget* parent)
+    : QWidget(parent), host_(host), clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("WidgetGallery"));
+    setWindowTitle(QStringLiteral("Widgets"));
+    layout_ = new QVBoxLayout(this);
+    rebuild();
+}
+
+void WidgetGallery::rebuild()
+{
+    delete list_;
+    list_ = new QWidget(this);
+    auto* list = new QVBoxLayout(list_);
+    list->setSpacing(18);
+    for (const auto& configuration : host_.configurations()) {
+        const QString kind = QString::fromStdString(configuration->kind());
+        auto* section = new QWidget;
+        section->setObjectName(QStringLiteral("gallery.") + kind);
+        auto* sectionLayout = new QVBoxLayout(section);
+        sectionLayout->setContentsMargins(0, 0, 0, 0);
+
+        auto* name = new QLabel(QString::fromStdString(configuration->displayName()));
+        name->setObjectName(QStringLiteral("displayName"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        sectionLayout->addWidget(name);
+        auto* description = new QLabel(QString::fromStdString(configuration->description()));
+        description->setObjectName(QStringLiteral("description"));
+        description->setWordWrap(true);
+        sectionLayout->addWidget(description);
+
+        auto* previews = new QHBoxLayout;
+        for (const WidgetKit::WidgetFamily family : configuration->supportedFamilies()) {
+            auto* column = new QVBoxLayout;
+            auto* frame = new QFrame;
+            frame->setObjectName(QStringLiteral("preview.") + QString::fromLatin1(WidgetKit::rawValue(family).data()));
+            frame->setFixedSize(WidgetKit::widgetSize(family));
+            frame->setFrameShape(QFrame::StyledPanel);
+            auto* frameLayout = new QVBoxLayout(frame);
+            frameLayout->setContentsMargins(0, 0, 0, 0);
+            configuration->getSnapshot(WidgetKit::TimelineProviderContext::forFamily(family, true),
+                                       [&](WidgetKit::AnyTimelineEntry entry) {
+                                           frameLayout->addWidget(configuration->makeView(
+                                               entry, WidgetKit::WidgetEnvironment {family, clock_}, frame));
+                                       });
+            column->addWidget(frame);
+            auto* add = new QPushButton(QStringLiteral("Add"));
+            add->setObjectName(QStringLiteral("add.") + QString::fromLatin1(WidgetKit::rawValue(family).data()));
+            connect(add, &QPushButton::clicked, this, [this, kind, family] {
+                host_.addWidget(kind, family, newWidgetPosition(host_, family));
+            });
+            column->addWidget(add, 0, Qt::AlignHCenter);
+            previews->addLayout(column);
+        }
+        previews->addStretch(1);
+        sectionLayout->addLayout(previews);
+        list->addWidget(section);
+    }
+    layout_->addWidget(list_);
+}
+
+} // namespace WidgetHost

@@ -1,0 +1,175 @@
+#include "widgets/host/WidgetHost.hpp"
+
+#include "platform/storage/StorageError.hpp"
+#include "platform/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/host/WidgetGallery.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace WidgetHost {
+
+Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform::Clock> clock,
+           std::optional<PlacementStore> store, LinkOpener opener, QObject* parent)
+    : QObject(parent), bundle_(bundle), clock_(std::move(clock)), store_(std::move(store)), opener_(std::move(opener))
+{
+}
+
+Host::~Host()
+{
+    for (WidgetWindow* window : windows_) {
+        delete window;
+    }
+    delete gallery_.data();
+}
+
+std::vector<std::shared_ptr<const WidgetKit::WidgetConfiguration>> Host::configurations() const
+{
+    std::vector<std::shared_ptr<const WidgetKit::WidgetConfiguration>> result;
+    for (auto& configuration : bundle_.body()) {
+        result.push_back(std::move(configuration));
+    }
+    return result;
+}
+
+std::shared_ptr<const WidgetKit::WidgetConfiguration> Host::configuration(const QString& kind) const
+{
+    for (auto& configuration : configurations()) {
+        if (QString::fromStdString(configuration->kind()) == kind) {
+            return configuration;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Host::restore()
+{
+    if (!store_) {
+        return 0;
+    }
+    for (const Placement& placement : store_->load()) {
+        const auto configuration = this->configuration(placement.kind);
+        if (!configuration) {
+            // A widget the extension no longer offers stays in the file until the next save.
+            continue;
+        }
+        createWindow(placement);
+    }
+    return windows_.size();
+}
+
+WidgetWindow* Host::addWidget(const QString& kind, WidgetKit::WidgetFamily family, QPoint position)
+{
+    const auto configuration = this->configuration(kind);
+    if (!configuration) {
+        return nullptr;
+    }
+    const auto families = configuration->supportedFamilies();
+    if (std::find(families.begin(), families.end(), family) == families.end()) {
+        return nullptr;
+    }
+    WidgetWindow* window = createWindow({QUuid::createUuid().toString(QUuid::WithoutBraces), kind, family, position});
+    save();
+    return window;
+}
+
+WidgetWindow* Host::createWindow(const Placement& placement)
+{
+    auto* window = new WidgetWindow(placement, clock_);
+    windows_.push_back(window);
+    connect(window, &WidgetWindow::reloadNeeded, this, [this, window] { reload(window); });
+    connect(window, &WidgetWindow::linkActivated, this, [this](const QString& url) { opener_(url); });
+    connect(window, &WidgetWindow::moved, this, [this] { save(); });
+    connect(window, &WidgetWindow::removeRequested, this, [this, window] { removeWidget(window); });
+    connect(window, &WidgetWindow::galleryRequested, this, &Host::showGallery);
+    window->setRedacted(locked_);
+    reload(window);
+    window->show();
+    return window;
+}
+
+void Host::removeWidget(WidgetWindow* window)
+{
+    const auto found = std::find(windows_.begin(), windows_.end(), window);
+    if (found == windows_.end()) {
+        return;
+    }
+    windows_.erase(found);
+    window->hide();
+    window->deleteLater();
+    save();
+    if (windows_.empty() && !(gallery_ && gallery_->isVisible())) {
+        emit empty();
+    }
+}
+
+void Host::reload(WidgetWindow* window)
+{
+    auto configuration = this->configuration(window->placement().kind);
+    if (!configuration) {
+        return;
+    }
+    const auto context = WidgetKit::TimelineProviderContext::forFamily(window->placement().family);
+    configuration->getTimeline(context, [&](WidgetKit::AnyTimeline timeline) {
+        window->setTimeline(configuration, std::move(timeline));
+    });
+}
+
+void Host::reloadAllTimelines()
+{
+    for (WidgetWindow* window : windows_) {
+        reload(window);
+    }
+    if (gallery_) {
+        gallery_->rebuild();
+    }
+}
+
+void Host::setLocked(bool locked)
+{
+    locked_ = locked;
+    for (WidgetWindow* window : windows_) {
+        window->setRedacted(locked);
+    }
+}
+
+void Host::showGallery()
+{
+    if (!gallery_) {
+        gallery_ = new WidgetGallery(*this, clock_);
+        gallery_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(gallery_, &QObject::destroyed, this, [this] {
+            if (windows_.empty()) {
+                emit empty();
+            }
+        });
+    }
+    gallery_->show();
+    gallery_->raise();
+    gallery_->activateWindow();
+}
+
+void Host::save()
+{
+    if (!store_) {
+        return;
+    }
+    std::vector<Placement> placements;
+    for (const WidgetWindow* window : windows_) {
+        placements.push_back(window->placement());
+    }
+    try {
+        store_->save(placements);
+        saveError_.clear();
+    } catch (const std::exception& error) {
+        // The widgets stay where they are on screen; the next move or change tries again.
+        saveError_ = QString::fromUtf8(error.what());
+        std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", error.what());
+    }
+}
+
+} // namespace WidgetHost

@@ -1,0 +1,196 @@
+#include "widgets/host/WidgetWindow.hpp"
+
+#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/host/RedactionEffect.hpp"
+#include "widgets/host/TimelineCursor.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace WidgetHost {
+
+namespace {
+
+constexpr double cornerRadius = 16.0;
+// A QTimer holds at most about 24 days; anything further is looked at again in a day.
+constexpr double longestWait = 86400.0;
+
+} // namespace
+
+WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnBottomHint),
+      placement_(std::move(placement)), clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("WidgetWindow"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(WidgetKit::widgetSize(placement_.family));
+    move(placement_.position);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &WidgetWindow::advance);
+}
+
+void WidgetWindow::setTimeline(std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration,
+                               WidgetKit::AnyTimeline timeline)
+{
+    configuration_ = std::move(configuration);
+    timeline_ = std::move(timeline);
+    shownIndex_.reset();
+    reloadRequested_ = false;
+    advance();
+}
+
+void WidgetWindow::advance()
+{
+    if (!configuration_ || timeline_.entries.empty()) {
+        return;
+    }
+    const Heliq::Date now = clock_->now();
+    const std::size_t index = TimelineCursor::entryIndex(timeline_, now);
+    if (!shownIndex_ || *shownIndex_ != index) {
+        showEntry(index);
+    }
+    if (now >= timeline_.policy.date && !reloadRequested_) {
+        // Asked once per timeline; the new timeline resets this.
+        reloadRequested_ = true;
+        emit reloadNeeded();
+        return;
+    }
+    schedule();
+}
+
+void WidgetWindow::showEntry(std::size_t index)
+{
+    shownIndex_ = index;
+    const WidgetKit::AnyTimelineEntry& entry = timeline_.entries[index];
+    shownDate_ = entry.date;
+    WidgetKit::WidgetEnvironment environment {placement_.family, clock_};
+    QWidget* next = configuration_->makeView(entry, environment, this);
+    next->setFixedSize(size());
+    layout()->addWidget(next);
+    if (view_) {
+        layout()->removeWidget(view_);
+        delete view_;
+    }
+    view_ = next;
+    // The view paints the container background; the window only rounds its corners.
+    view_->setAutoFillBackground(false);
+    applyRedaction();
+    view_->show();
+    update();
+}
+
+void WidgetWindow::schedule()
+{
+    const Heliq::Date now = clock_->now();
+    nextChange_ = TimelineCursor::nextChange(timeline_, now);
+    const double wait = std::clamp(*nextChange_ - now, 0.0, longestWait);
+    timer_.start(static_cast<int>(std::ceil(wait * 1000.0)));
+}
+
+void WidgetWindow::setRedacted(bool redacted)
+{
+    redacted_ = redacted;
+    applyRedaction();
+}
+
+void WidgetWindow::applyRedaction()
+{
+    if (!view_) {
+        return;
+    }
+    QList<QWidget*> widgets = view_->findChildren<QWidget*>();
+    widgets.prepend(view_);
+    for (QWidget* widget : widgets) {
+        if (!WidgetKit::isPrivacySensitive(widget)) {
+            continue;
+        }
+        if (redacted_) {
+            widget->setGraphicsEffect(new RedactionEffect(widget));
+        } else {
+            widget->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void WidgetWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+}
+
+void WidgetWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressPosition_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        dragging_ = false;
+    }
+}
+
+void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressPosition_ || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    const QPoint target = event->globalPosition().toPoint() - *pressPosition_;
+    if (!dragging_ && (target - pos()).manhattanLength() < QApplication::startDragDistance()) {
+        return;
+    }
+    dragging_ = true;
+    // Compositors that do not let clients place their own windows move them for us.
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+        pressPosition_.reset();
+        return;
+    }
+    move(target);
+}
+
+void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressPosition_) {
+        return;
+    }
+    const bool click = !dragging_;
+    pressPosition_.reset();
+    dragging_ = false;
+    if (click && view_) {
+        const QString url = WidgetKit::widgetURLOf(view_);
+        if (!url.isEmpty()) {
+            emit linkActivated(url);
+        }
+    }
+}
+
+void WidgetWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (placement_.position != pos()) {
+        placement_.position = pos();
+        emit moved(pos());
+    }
+}
+
+void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Add Widgets…"), this, &WidgetWindow::galleryRequested);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Remove Widget"), this, &WidgetWindow::removeRequested);
+    menu.exec(event->globalPos());
+}
+
+} // namespace WidgetHost

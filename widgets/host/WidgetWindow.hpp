@@ -1,0 +1,80 @@
+#pragma once
+
+// moc cannot parse the standard library's <compare>, which these headers include; it needs
+// none of their declarations.
+#ifndef Q_MOC_RUN
+#include "platform/services/Clock.hpp"
+#include "platform/widgetkit/WidgetConfiguration.hpp"
+#include "widgets/host/Placement.hpp"
+#endif
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace WidgetHost {
+
+// One placed widget: a small frameless window of its family's size that shows the entry of its timeline
+// that is due, switches to the next at that entry's date and asks for a new timeline at the reload
+// instant. A click opens the view's link; dragging moves the window.
+class WidgetWindow : public QWidget {
+    Q_OBJECT
+public:
+    WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock, QWidget* parent = nullptr);
+
+    const Placement& placement() const { return placement_; }
+    // The view of the entry shown now; null before the first timeline.
+    QWidget* view() const { return view_; }
+    // The date of the entry shown now.
+    std::optional<Heliq::Date> shownEntryDate() const { return shownDate_; }
+    // When the window next looks at its timeline (the next entry or the reload instant).
+    std::optional<Heliq::Date> nextChange() const { return nextChange_; }
+
+    // Takes a new timeline from the configuration that made it and shows its current entry.
+    void setTimeline(std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration, WidgetKit::AnyTimeline timeline);
+
+    // Looks at the clock: shows the entry now due, and asks for a reload once the reload instant has come.
+    void advance();
+
+    // Hides (or shows again) every text its view marks privacy-sensitive.
+    void setRedacted(bool redacted);
+    bool isRedacted() const { return redacted_; }
+
+signals:
+    void reloadNeeded();
+    void linkActivated(const QString& url);
+    void moved(const QPoint& position);
+    void removeRequested();
+    void galleryRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void showEntry(std::size_t index);
+    void schedule();
+    void applyRedaction();
+
+    Placement placement_;
+    std::shared_ptr<const platform::Clock> clock_;
+    std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration_;
+    WidgetKit::AnyTimeline timeline_;
+    std::optional<std::size_t> shownIndex_;
+    std::optional<Heliq::Date> shownDate_;
+    std::optional<Heliq::Date> nextChange_;
+    QPointer<QWidget> view_;
+    QTimer timer_;
+    bool redacted_ = false;
+    bool reloadRequested_ = false;
+    std::optional<QPoint> pressPosition_;
+    bool dragging_ = false;
+};
+
+} // namespace WidgetHost

@@ -1,0 +1,58 @@
+// The widget host: shows the Orvessa widgets on the desktop.
+//
+//   orvessa-widget-host [--gallery] [--extension <bundle folder>]
+//
+// Without placed widgets (or with --gallery) it opens the gallery to place some.
+#include "platform/desktop/SessionLockMonitor.hpp"
+#include "platform/desktop/WidgetReloadListener.hpp"
+#include "widgets/host/WidgetExtensionLoader.hpp"
+#include "widgets/host/WidgetGallery.hpp"
+#include "widgets/host/WidgetHost.hpp"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvessa-widget-host"));
+    // Widgets are tool windows; the host lives as long as it has something to show.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser options;
+    options.addHelpOption();
+    const QCommandLineOption galleryOption(QStringLiteral("gallery"), QStringLiteral("Open the widget gallery."));
+    const QCommandLineOption extensionOption(QStringLiteral("extension"),
+                                             QStringLiteral("Load the widget extension in <folder>."),
+                                             QStringLiteral("folder"));
+    options.addOption(galleryOption);
+    options.addOption(extensionOption);
+    options.process(application);
+
+    const std::filesystem::path folder = options.isSet(extensionOption)
+                                             ? std::filesystem::path(options.value(extensionOption).toStdString())
+                                             : WidgetHost::defaultExtensionFolder();
+    const WidgetHost::LoadedExtension extension = WidgetHost::loadExtension(folder);
+    if (!extension.bundle) {
+        std::fprintf(stderr, "orvessa-widget-host: %s\n", qPrintable(extension.error));
+        return 1;
+    }
+
+    WidgetHost::Host host(*extension.bundle, std::make_shared<platform::SystemClock>(),
+                          WidgetHost::PlacementStore::standard());
+    QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
+
+    platform::WidgetReloadListener reloads;
+    QObject::connect(&reloads, &platform::WidgetReloadListener::reloadRequested, &host,
+                     &WidgetHost::Host::reloadAllTimelines);
+    platform::SessionLockMonitor lock;
+    host.setLocked(lock.isLocked());
+    QObject::connect(&lock, &platform::SessionLockMonitor::lockedChanged, &host, &WidgetHost::Host::setLocked);
+
+    if (host.restore() == 0 || options.isSet(galleryOption)) {
+        host.showGallery();
+    }
+    return QApplication::exec();
+}
