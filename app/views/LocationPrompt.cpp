@@ -39,8 +39,7 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     message_->setObjectName(QStringLiteral("promptMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setMaximumWidth(390);
-    column->addWidget(message_, 0, Qt::AlignHCenter);
+    column->addLayout(ViewStyle::centred(message_, 390));
 
     useLocation_ = new QPushButton(this);
     useLocation_->setObjectName(QStringLiteral("useMyLocation"));

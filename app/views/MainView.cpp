@@ -113,44 +113,6 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
 
-    // sidebar
-    auto* side = new QWidget(split);
-    side->setObjectName(QStringLiteral("sidebarColumn"));
-    side->setMinimumWidth(175);
-    auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(0, 0, 0, 0);
-    sideColumn->setSpacing(0);
-    sidebarTitle_ = new ToneLabel(TextStyle::headline, Tone::secondary, side);
-    sidebarTitle_->setObjectName(QStringLiteral("sidebarTitle"));
-    sidebarTitle_->setContentsMargins(12, 12, 12, 6);
-    sideColumn->addWidget(sidebarTitle_);
-    sidebar_ = new QListWidget(side);
-    sidebar_->setObjectName(QStringLiteral("sidebar"));
-    sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setIconSize(QSize(18, 18));
-    sidebar_->setSpacing(1);
-    for (const AppSection section : PrayerCore::allCases<AppSection>()) {
-        auto* item = new QListWidgetItem(sidebar_);
-        const auto raw = rawValue(section);
-        item->setData(Qt::UserRole, QString::fromUtf8(raw.data(), static_cast<int>(raw.size())));
-    }
-    sidebar_->setCurrentRow(-1);
-    sideColumn->addWidget(sidebar_, 1);
-
-    auto* footer = new QWidget(side);
-    footer->setObjectName(QStringLiteral("sidebarFooter"));
-    auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 16, 16, 16);
-    footerColumn->setSpacing(5);
-    footerName_ = new ToneLabel(TextStyle::headline, Tone::primary, footer);
-    footerName_->setObjectName(QStringLiteral("footerName"));
-    footerName_->setWordWrap(true);
-    footerZone_ = new ToneLabel(TextStyle::caption, Tone::secondary, footer);
-    footerZone_->setObjectName(QStringLiteral("footerZone"));
-    footerColumn->addWidget(footerName_);
-    footerColumn->addWidget(footerZone_);
-    sideColumn->addWidget(footer);
-
     // detail column
     auto* detail = new QWidget(split);
     detail->setObjectName(QStringLiteral("detailColumn"));
@@ -181,6 +143,51 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     screenHolder_ = new QVBoxLayout;
     screenHolder_->setContentsMargins(0, 0, 0, 0);
     detailColumn->addLayout(screenHolder_, 1);
+
+    // sidebar
+    // Made after the detail column, so that the window's first focus goes to the toolbar rather than
+    // marking a sidebar row as current before the user chose one.
+    auto* side = new QWidget;
+    side->setAutoFillBackground(true);
+    side->setBackgroundRole(QPalette::Base);
+    side->setObjectName(QStringLiteral("sidebarColumn"));
+    side->setMinimumWidth(175);
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    sidebarTitle_ = new ToneLabel(TextStyle::headline, Tone::secondary, side);
+    sidebarTitle_->setObjectName(QStringLiteral("sidebarTitle"));
+    sidebarTitle_->setContentsMargins(12, 12, 12, 6);
+    sideColumn->addWidget(sidebarTitle_);
+    sidebar_ = new QListWidget(side);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setIconSize(QSize(18, 18));
+    sidebar_->viewport()->setAutoFillBackground(false);
+    for (const AppSection section : PrayerCore::allCases<AppSection>()) {
+        auto* item = new QListWidgetItem(sidebar_);
+        item->setSizeHint(QSize(0, 28));
+        const auto raw = rawValue(section);
+        item->setData(Qt::UserRole, QString::fromUtf8(raw.data(), static_cast<int>(raw.size())));
+    }
+    sidebar_->setCurrentRow(-1);
+    sideColumn->addWidget(sidebar_, 1);
+
+    auto* footer = new QWidget(side);
+    footer->setObjectName(QStringLiteral("sidebarFooter"));
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(16, 16, 16, 16);
+    footerColumn->setSpacing(5);
+    footerName_ = new ToneLabel(TextStyle::headline, Tone::primary, footer);
+    footerName_->setObjectName(QStringLiteral("footerName"));
+    footerName_->setWordWrap(true);
+    footerZone_ = new ToneLabel(TextStyle::caption, Tone::secondary, footer);
+    footerZone_->setObjectName(QStringLiteral("footerZone"));
+    footerColumn->addWidget(footerName_);
+    footerColumn->addWidget(footerZone_);
+    sideColumn->addWidget(footer);
+
+    split->insertWidget(0, side);
 
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -223,7 +224,7 @@ void QiblaView::setForm(Form form)
 
 QWidget* QiblaView::makeBearingScreen()
 {
-    auto* screen = new QWidget(this);
+    auto* screen = new QWidget;
     screen->setObjectName(QStringLiteral("qiblaBearingScreen"));
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(30, 30, 30, 30);
@@ -242,10 +243,17 @@ QWidget* QiblaView::makeBearingScreen()
     clockwise_ = label(screen, "qiblaClockwise", ViewStyle::font(TextStyle::body), Tone::secondary);
     column->addWidget(clockwise_);
     note_ = label(screen, "qiblaNote", ViewStyle::font(TextStyle::callout), Tone::secondary);
-    note_->setMaximumWidth(430);
-    column->addWidget(note_, 0, Qt::AlignHCenter);
+    column->addLayout(ViewStyle::centred(note_, 430));
     column->addStretch(1);
-    return screen;
+    // In a short window the screen scrolls rather than squeezing its texts.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("qiblaScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setBackgroundRole(QPalette::Window);
+    scroll->setWidget(screen);
+    return scroll;
 }
 
 } // namespace Orvessa

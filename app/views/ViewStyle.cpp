@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
@@ -82,14 +83,43 @@ QColor colour(Tone tone, const QPalette& palette, bool tintedWindow)
     return palette.color(QPalette::WindowText);
 }
 
-QFrame* divider(QWidget* parent)
+namespace {
+
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("divider"));
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.14f);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+} // namespace
+
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedHeight(1);
-    return line;
+    return new Divider(parent);
+}
+
+QLayout* centred(QWidget* widget, int maximumWidth)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    widget->setMaximumWidth(maximumWidth);
+    widget->setSizePolicy(QSizePolicy::Expanding, widget->sizePolicy().verticalPolicy());
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    return row;
 }
 
 } // namespace Orvessa::ViewStyle
@@ -106,6 +136,7 @@ ToneLabel::ToneLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent) :
     setFont(font);
     setTextFormat(Qt::PlainText);
     applyTone();
+    applyDirection();
 }
 
 void ToneLabel::setTone(ViewStyle::Tone tone)
@@ -127,13 +158,35 @@ void ToneLabel::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
         applyTone();
     }
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ParentChange) {
+        applyDirection();
+    }
 }
 
 void ToneLabel::showEvent(QShowEvent* event)
 {
     // The window's tint is known only once the label sits in its window.
     applyTone();
+    applyDirection();
     QLabel::showEvent(event);
+}
+
+void ToneLabel::applyDirection()
+{
+    const Qt::Alignment current = alignment();
+    if (leadingAlignment_ && current != *leadingAlignment_) {
+        leadingAlignment_.reset(); // the caller chose another alignment
+        return;
+    }
+    if (!leadingAlignment_ && current != (Qt::AlignLeft | Qt::AlignVCenter)) {
+        return;
+    }
+    const Qt::Alignment wanted = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignAbsolute | (current & Qt::AlignVertical_Mask);
+    leadingAlignment_ = wanted;
+    if (wanted != current) {
+        setAlignment(wanted);
+    }
 }
 
 void ToneLabel::applyTone()

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QLabel>
 
-class QFrame;
+#include <optional>
+
+class QLayout;
 class QPalette;
 class QWidget;
 
@@ -41,8 +43,11 @@ bool inTintedWindow(const QWidget& widget);
 // The dynamic property a top-level window sets to true when its content carries the application's tint.
 inline constexpr const char* tintedWindowProperty = "orvessaTinted";
 
-// A thin horizontal divider line.
-QFrame* divider(QWidget* parent);
+// A thin horizontal divider line in the text colour, faint in light and dark themes alike.
+QWidget* divider(QWidget* parent);
+
+// A row that centres `widget` and lets it grow up to `maximumWidth` (for wrapped text of a bounded width).
+QLayout* centred(QWidget* widget, int maximumWidth);
 
 } // namespace Orvessa::ViewStyle
 
@@ -67,8 +72,12 @@ protected:
 
 private:
     void applyTone();
+    void applyDirection();
 
     ViewStyle::Tone tone_;
+    // Until a caller chooses an alignment, the text sits at the leading edge of the layout direction
+    // (wrapped text would otherwise follow the direction of its own letters).
+    std::optional<Qt::Alignment> leadingAlignment_;
 };
 
 } // namespace Orvessa
