@@ -201,12 +201,11 @@ private:
 MenuView::MenuView(AppStore& store, QWidget* parent) : QWidget(parent), store_(store)
 {
     setObjectName(QStringLiteral("menuView"));
-    setFixedWidth(width);
+    setFixedWidth(panelWidth);
     setFont(ViewStyle::font(TextStyle::callout));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);

@@ -31,7 +31,7 @@ public:
     Form form() const { return form_; }
 
     // The panel's width.
-    static constexpr int width = 320;
+    static constexpr int panelWidth = 320;
 
 signals:
     // "Open App": first the window with this scene identifier ("main") is to be opened, then the
