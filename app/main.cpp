@@ -11,11 +11,14 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvessa"));
-
     // A link the desktop opened us with ("orvessa://today"); anything else on the command line is ignored.
     const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Qt sees no arguments: a word such as "-platform" in a link or a stray argument must not change or
+    // stop the program.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Orvessa"));
     platform::SingleInstance instance;
     switch (instance.start(link)) {
     case platform::SingleInstance::Role::secondary: return 0;
