@@ -9,6 +9,7 @@ packages=(
   libicu-dev libhowardhinnant-date-dev tzdata
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
+  qt6-base-dev qt6-charts-dev qt6-qpa-plugins qt6-wayland fonts-materialdesignicons-webfont
 )
 
 missing=()

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Orvessa {
 
 using ViewStyle::TextStyle;
@@ -202,7 +204,6 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     });
     connect(refreshButton_, &QToolButton::clicked, this, &MainView::refreshButtonClicked);
     connect(&store_, &AppStore::changed, this, &MainView::refresh);
-    refreshIcons();
     refresh();
 }
 
@@ -286,13 +287,18 @@ void MainView::refresh()
 
 void MainView::refreshIcons()
 {
+    // Only the sizes shown, at double density (sharp on every screen): drawing every size of every symbol
+    // ahead would slow the window's first appearance.
+    const qreal ratio = std::max<qreal>(devicePixelRatioF(), 2.0);
+    auto icon = [ratio](std::string_view symbol, int size, const QColor& colour) {
+        return QIcon(platform::SystemSymbols::pixmap(symbol, size, colour, ratio));
+    };
     const QColor tint = ViewStyle::colour(Tone::tint, *this);
     const auto& sections = PrayerCore::allCases<AppSection>();
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        sidebar_->item(static_cast<int>(i))->setIcon(platform::SystemSymbols::icon(symbolName(sections[i]), tint));
+        sidebar_->item(static_cast<int>(i))->setIcon(icon(symbolName(sections[i]), sidebar_->iconSize().width(), tint));
     }
-    refreshButton_->setIcon(
-        platform::SystemSymbols::icon("arrow.clockwise", ViewStyle::colour(Tone::primary, *this)));
+    refreshButton_->setIcon(icon("arrow.clockwise", 16, ViewStyle::colour(Tone::primary, *this)));
 }
 
 void MainView::showEvent(QShowEvent* event)

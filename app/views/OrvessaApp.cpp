@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -28,25 +29,39 @@ namespace Orvessa {
 
 namespace {
 
-// The launcher and window icon: the mark in white on a rounded square of the tint.
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::tint());
-        painter.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
-        const double inset = size * 0.14;
-        drawKaabaMenuIcon(&painter, QRectF(inset, inset, size - 2 * inset, size - 2 * inset), Qt::white);
-        painter.end();
-        icon.addPixmap(pixmap);
+// The launcher and window icon: the mark in white on a rounded square of the tint, drawn at whatever size
+// is asked for (nothing is drawn ahead).
+class ApplicationIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::tint());
+        const double side = std::min(rect.width(), rect.height());
+        const QRectF square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        painter->drawRoundedRect(square, side * 0.22, side * 0.22);
+        const double inset = side * 0.14;
+        drawKaabaMenuIcon(painter, square.adjusted(inset, inset, -inset, -inset), Qt::white);
+        painter->restore();
     }
-    return icon;
-}
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    }
+    QString key() const override { return QStringLiteral("orvessa-application"); }
+    QIconEngine* clone() const override { return new ApplicationIconEngine; }
+};
 
 // A hidden widget that hears when the application's palette changes (light to dark and back).
 class PaletteWatcher final : public QWidget {
@@ -73,7 +88,7 @@ OrvessaApp::OrvessaApp(AppStore& store, QObject* parent) : QObject(parent), stor
     QApplication::setQuitOnLastWindowClosed(PrayerAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvessa"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvessa.Orvessa"));
-    QGuiApplication::setWindowIcon(applicationIcon());
+    QGuiApplication::setWindowIcon(QIcon(new ApplicationIconEngine));
     appliedLanguage_ = store_.preferences().language;
     paletteWatcher_ = std::make_unique<PaletteWatcher>([this] {
         if (tray_ != nullptr) {
