@@ -205,3 +205,22 @@ TEST_F(MainViewTest, RefreshAsksForALocationOnlyWithAutomaticLocation)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainViewTick, TheTickKeepsTheWindowsWidgets)
+{
+    StoreHarness harness;
+    auto store = makeStore(harness, manualPreferences());
+    MainView view(*store);
+    QWidget* screen = view.screen();
+    const int widgets = view.findChildren<QWidget*>().size();
+    for (int i = 0; i < 4; ++i) {
+        tick(harness);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.screen(), screen);
+    EXPECT_EQ(view.findChildren<QWidget*>().size(), widgets);
+}
+
+} // namespace
