@@ -9,6 +9,15 @@
 
 #include <cstdlib>
 
+// Under LeakSanitizer: fontconfig, which Qt's font database uses, keeps its caches and the patterns of
+// application fonts (the symbol font) until the process ends. Nothing of this project's own is listed.
+// Weak, so that any number of translation units may include this header.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:QFontconfigDatabase::addApplicationFont\n";
+}
+
 namespace ViewTesting {
 
 // The one application object of a view test program, on the offscreen platform (no display needed).
