@@ -1,20 +1,20 @@
 #pragma once
 
-// Qt before the rest: moc cannot read <compare> unless Qt's headers came first.
+// Qt before the core headers: moc reads the standard headers correctly only in this order.
 #include <QWidget>
 
 #include "PrayerCore/Records/DailySchedule.hpp"
 
-class QLabel;
 
 namespace Orvessa {
 
 class AppStore;
+class ToneLabel;
 
-// The caption block under a day's schedule: the calculation profile and the schedule's time zone, the
-// precaution note of the Indonesian profiles, and the warning that a polar estimate was used. The profile
-// is the store's effective one when drawn; the zone and the polar flag come from the schedule given.
-class CalculationNote final : public QWidget {
+// The caption block under a day's schedule: the calculation profile and the time zone, the precaution
+// note of the Indonesian profiles, and the warning when the day was estimated at a nearby latitude.
+// The profile follows the store's effective preferences; the zone and the polar flag come from the schedule.
+class CalculationNote : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,11 +28,10 @@ private:
 
     AppStore& store_;
     PrayerCore::DailySchedule schedule_;
-    QLabel* profileLine_;
-    QLabel* ihtiyatLine_;
-    QWidget* polarLine_;
-    QLabel* polarIcon_;
-    QLabel* polarText_;
+    ToneLabel* profile_;
+    ToneLabel* ihtiyat_;
+    QWidget* polar_;
+    ToneLabel* polarText_;
 };
 
 } // namespace Orvessa

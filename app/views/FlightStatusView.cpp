@@ -1,21 +1,22 @@
 #include "app/views/FlightStatusView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/SymbolView.hpp"
+#include "app/views/ViewStyle.hpp"
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Flight/FlightClock.hpp"
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
-#include "platform/symbols/SystemSymbols.hpp"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace Orvessa {
+
+using ViewStyle::TextStyle;
+using ViewStyle::Tone;
 
 namespace {
 
@@ -24,41 +25,12 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QFont scaled(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
+ToneLabel* label(QWidget* parent, const char* name, TextStyle style, Tone tone = Tone::primary)
 {
-    QFont font = base;
-    if (base.pointSizeF() > 0) {
-        font.setPointSizeF(base.pointSizeF() + points);
-    } else {
-        font.setPixelSize(qMax(8, base.pixelSize() + int(points * 4 / 3)));
-    }
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
-
-// A needle pointing up at rest, turned clockwise by `degrees` about its centre.
-QPixmap needle(double degrees, const QColor& colour, qreal ratio)
-{
-    constexpr int side = 18;
-    QPixmap canvas(QSize(side, side) * ratio);
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(side / 2.0, side / 2.0);
-    painter.rotate(degrees);
-    painter.translate(-side / 2.0, -side / 2.0);
-    painter.drawPixmap(0, 0, platform::SystemSymbols::pixmap("location.north.fill", side, colour, ratio));
-    return canvas;
+    auto* result = new ToneLabel(style, tone, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setWordWrap(true);
+    return result;
 }
 
 } // namespace
@@ -66,105 +38,111 @@ QPixmap needle(double degrees, const QColor& colour, qreal ratio)
 FlightStatusView::FlightStatusView(AppStore& store, PrayerCore::FlightEstimate flight, QWidget* parent)
     : QWidget(parent), store_(store), flight_(std::move(flight))
 {
-    setObjectName("flightStatus");
+    setObjectName(QStringLiteral("flightStatus"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    route_ = makeLabel(this, "flightStatus.route");
-    route_->setFont(scaled(font(), 1, QFont::DemiBold));
-    route_->setTextFormat(Qt::RichText);
-    phase_ = makeLabel(this, "flightStatus.phase");
-    phase_->setFont(scaled(font(), -1.5));
-    phase_->setForegroundRole(QPalette::PlaceholderText);
-    departure_ = makeLabel(this, "flightStatus.departure");
-    noPrayer_ = makeLabel(this, "flightStatus.noPrayer");
-    next_ = makeLabel(this, "flightStatus.next");
-    next_->setFont(scaled(font(), 4, QFont::Bold));
-    countdown_ = makeLabel(this, "flightStatus.countdown");
-    qibla_ = qiblaRow(0);
-    qiblaNote_ = makeLabel(this, "flightStatus.qiblaNote");
-    qiblaNote_->setFont(scaled(font(), -2));
-    qiblaNote_->setForegroundRole(QPalette::PlaceholderText);
+    auto* routeRow = new QHBoxLayout;
+    routeRow->setSpacing(6);
+    const QFont headline = ViewStyle::font(TextStyle::headline);
+    auto* airplane = new SymbolView("airplane", QFontInfo(headline).pixelSize() + 2, Tone::primary, this);
+    airplane->setObjectName(QStringLiteral("flightSymbol"));
+    route_ = label(this, "flightRoute", TextStyle::headline);
+    route_->setWordWrap(false);
+    routeRow->addWidget(airplane);
+    routeRow->addWidget(route_, 1);
+    column->addLayout(routeRow);
 
-    for (QWidget* item : {static_cast<QWidget*>(route_), static_cast<QWidget*>(phase_),
-                          static_cast<QWidget*>(departure_), static_cast<QWidget*>(noPrayer_),
-                          static_cast<QWidget*>(next_), static_cast<QWidget*>(countdown_), qibla_,
-                          static_cast<QWidget*>(qiblaNote_)}) {
-        column->addWidget(item);
-    }
-    column->addStretch(1);
+    phase_ = label(this, "flightPhase", TextStyle::caption, Tone::secondary);
+    column->addWidget(phase_);
+    departure_ = label(this, "flightDeparture", TextStyle::body);
+    column->addWidget(departure_);
+    noPrayer_ = label(this, "flightNoPrayer", TextStyle::body);
+    column->addWidget(noPrayer_);
+    QFont title3 = ViewStyle::font(TextStyle::title3);
+    title3.setWeight(QFont::Bold);
+    nextPrayer_ = new ToneLabel(title3, Tone::primary, this);
+    nextPrayer_->setObjectName(QStringLiteral("flightNextPrayer"));
+    nextPrayer_->setWordWrap(true);
+    column->addWidget(nextPrayer_);
+    countdown_ = label(this, "flightCountdown", TextStyle::body);
+    column->addWidget(countdown_);
+    column->addWidget(qiblaRow());
+    qiblaNote_ = label(this, "flightQiblaNote", TextStyle::caption2, Tone::secondary);
+    column->addWidget(qiblaNote_);
 
-    connect(&store_, &AppStore::changed, this, &FlightStatusView::reload);
-    reload();
+    connect(&store_, &AppStore::changed, this, &FlightStatusView::refresh);
+    refresh();
+}
+
+QWidget* FlightStatusView::qiblaRow()
+{
+    qiblaRow_ = new QWidget(this);
+    qiblaRow_->setObjectName(QStringLiteral("flightQiblaRow"));
+    // The needle comes first and the text after it in every language.
+    qiblaRow_->setLayoutDirection(Qt::LeftToRight);
+    auto* row = new QHBoxLayout(qiblaRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QFont body = ViewStyle::font(TextStyle::body);
+    needle_ = new SymbolView("location.north.fill", QFontInfo(body).pixelSize() + 4, Tone::primary, qiblaRow_);
+    needle_->setObjectName(QStringLiteral("flightQiblaNeedle"));
+    qiblaText_ = label(qiblaRow_, "flightQiblaText", TextStyle::body);
+    qiblaText_->setWordWrap(false);
+    row->addWidget(needle_, 0, Qt::AlignVCenter);
+    row->addWidget(qiblaText_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return qiblaRow_;
 }
 
 void FlightStatusView::setFlight(PrayerCore::FlightEstimate flight)
 {
-    flight_ = std::move(flight);
-    reload();
+    if (!(flight == flight_)) {
+        flight_ = std::move(flight);
+        refresh();
+    }
 }
 
-QWidget* FlightStatusView::qiblaRow(double bearing)
+QString FlightStatusView::qiblaText(double bearing, const PrayerCore::AppLanguage& language)
 {
-    auto* row = new QWidget(this);
-    row->setObjectName("flightStatus.qibla");
-    // Needle first, then the number, in every language: a bearing reads the same way round everywhere.
-    row->setLayoutDirection(Qt::LeftToRight);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    needle_ = new QLabel(row);
-    needle_->setObjectName("flightStatus.needle");
-    qiblaText_ = new QLabel(row);
-    qiblaText_->setObjectName("flightStatus.qiblaText");
-    line->addWidget(needle_, 0, Qt::AlignVCenter);
-    line->addWidget(qiblaText_, 1, Qt::AlignVCenter);
-    needle_->setProperty("bearing", bearing);
-    return row;
+    return qs(language.text("Qibla")) + QLatin1Char(' ') + QString::asprintf("%.1f", bearing) + QChar(0x00B0);
 }
 
-void FlightStatusView::reload()
+void FlightStatusView::refresh()
 {
-    const PrayerCore::AppPreferences& preferences = store_.preferences();
-    const PrayerCore::AppLanguage& language = preferences.language;
+    const auto& language = store_.preferences().language;
+    const auto& preferences = store_.preferences();
     const Heliq::Date now = store_.now();
-    const PrayerCore::FlightPlan& plan = flight_.plan;
+    const auto& plan = flight_.plan;
 
-    const QString plane = platform::SystemSymbols::glyphText("airplane").toHtmlEscaped();
-    route_->setText(QString("<span style=\"font-family:'%1'\">%2</span> %3")
-                        .arg(platform::SystemSymbols::font(12).family(), plane,
-                             qs(plan.routeName()).toHtmlEscaped()));
-
+    route_->setTextIfChanged(qs(plan.routeName()));
     const bool before = now < plan.departure;
-    const bool airborne = !before && now < plan.arrival;
-    phase_->setText(qs(language.text(before     ? "Flight scheduled"
-                                     : airborne ? "In flight · estimated"
-                                                : "Arrived · airport times")));
+    const bool inFlight = !before && now < plan.arrival;
+    phase_->setTextIfChanged(qs(language.text(before     ? "Flight scheduled"
+                                              : inFlight ? "In flight · estimated"
+                                                         : "Arrived · airport times")));
 
     departure_->setVisible(before);
     if (before) {
-        departure_->setText(qs(PrayerCore::format(PrayerCore::FlightClock::departure, plan.departure, plan,
-                                                  preferences, true)));
+        departure_->setTextIfChanged(qs(format(PrayerCore::FlightClock::departure, plan.departure, plan, preferences, true)));
     }
 
-    std::optional<PrayerCore::FlightPrayerEvent> next;
-    if (airborne) {
-        next = flight_.nextPrayer(now);
-    }
-    noPrayer_->setVisible(airborne && !next);
-    next_->setVisible(airborne && next);
-    countdown_->setVisible(airborne && next);
-    if (airborne && !next) {
-        noPrayer_->setText(qs(language.text("No prayer starts before landing.")));
+    const auto next = inFlight ? flight_.nextPrayer(now) : std::nullopt;
+    noPrayer_->setVisible(inFlight && !next);
+    nextPrayer_->setVisible(next.has_value());
+    countdown_->setVisible(next.has_value());
+    if (inFlight && !next) {
+        noPrayer_->setTextIfChanged(qs(language.text("No prayer starts before landing.")));
     }
     if (next) {
-        next_->setText(qs(PrayerCore::title(next->prayer, language) + " · " +
-                          PrayerCore::format(PrayerCore::FlightClock::utc, next->date, plan, preferences, false)));
-        countdown_->setText(qs(PrayerCore::PrayerFormat::countdown(next->date, now, language)));
+        nextPrayer_->setTextIfChanged(
+            qs(PrayerCore::title(next->prayer, language) + " · "
+               + format(PrayerCore::FlightClock::utc, next->date, plan, preferences, false)));
+        countdown_->setTextIfChanged(qs(PrayerCore::PrayerFormat::countdown(next->date, now, language)));
     }
 
     std::optional<double> bearing;
-    if (airborne) {
+    if (inFlight) {
         try {
             const PrayerCore::Place position = PrayerCore::FlightPrayerEngine::position(now, plan);
             if (position.isValid()) {
@@ -174,15 +152,12 @@ void FlightStatusView::reload()
             // Without a position the card simply leaves the Qibla out.
         }
     }
-    qibla_->setVisible(bearing.has_value());
+    qiblaRow_->setVisible(bearing.has_value());
     qiblaNote_->setVisible(bearing.has_value());
     if (bearing) {
-        needle_->setProperty("bearing", *bearing);
-        needle_->setPixmap(needle(*bearing, palette().color(QPalette::WindowText), devicePixelRatioF()));
-        char number[32];
-        std::snprintf(number, sizeof number, "%.1f", *bearing);
-        qiblaText_->setText(qs(language.text("Qibla") + " " + number + "°"));
-        qiblaNote_->setText(qs(language.text("Clockwise from true north · north is up")));
+        needle_->setRotation(*bearing);
+        qiblaText_->setTextIfChanged(qiblaText(*bearing, language));
+        qiblaNote_->setTextIfChanged(qs(language.text("Clockwise from true north · north is up")));
     }
 }
 

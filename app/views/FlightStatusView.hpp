@@ -1,50 +1,50 @@
 #pragma once
 
-// Qt first: the meta-object compiler reads these headers and stops at the standard library's C++20
-// headers unless Qt has been read before them.
+// Qt before the core headers: moc reads the standard headers correctly only in this order.
 #include <QWidget>
 
 #include "PrayerCore/Flight/FlightEstimate.hpp"
+#include "PrayerCore/Localization/AppLanguage.hpp"
 
-class QLabel;
-class QVBoxLayout;
 
 namespace Orvessa {
 
 class AppStore;
+class SymbolView;
+class ToneLabel;
 
-// A compact card telling where one flight stands at the store's current time: the route, the phase,
-// then the planned departure, or on board the next prayer with its countdown and the Qibla at the
-// aircraft's estimated position. Reads the store and the estimate it is given; writes nothing. Has no
-// border, background or margin of its own: the screen that embeds it decides what surrounds it.
-class FlightStatusView final : public QWidget {
+// The compact card of one flight at the store's current time: the route, the phase, and then the planned
+// departure, or on board the next prayer with its countdown and the Qibla at the aircraft, or nothing more
+// after landing. It has no frame or margin of its own; the screen that embeds it decides the surroundings.
+// Its widgets are made once and only their texts and visibility follow the store.
+class FlightStatusView : public QWidget {
     Q_OBJECT
 
 public:
     FlightStatusView(AppStore& store, PrayerCore::FlightEstimate flight, QWidget* parent = nullptr);
 
     const PrayerCore::FlightEstimate& flight() const { return flight_; }
-    // Shows another estimate (the caller's held estimate changed).
     void setFlight(PrayerCore::FlightEstimate flight);
 
+    // "Qibla 292.5°": the translated word, the bearing with one decimal and the degree sign.
+    static QString qiblaText(double bearing, const PrayerCore::AppLanguage& language);
+
 private:
-    // Reads the store's time and language again and updates every line.
-    void reload();
-    // The needle turned by the bearing and the "Qibla 292.5°" text, laid out left to right in every language.
-    QWidget* qiblaRow(double bearing);
+    void refresh();
+    QWidget* qiblaRow();
 
     AppStore& store_;
     PrayerCore::FlightEstimate flight_;
-    QLabel* route_ = nullptr;
-    QLabel* phase_ = nullptr;
-    QLabel* departure_ = nullptr;
-    QLabel* noPrayer_ = nullptr;
-    QLabel* next_ = nullptr;
-    QLabel* countdown_ = nullptr;
-    QWidget* qibla_ = nullptr;
-    QLabel* needle_ = nullptr;
-    QLabel* qiblaText_ = nullptr;
-    QLabel* qiblaNote_ = nullptr;
+    ToneLabel* route_;
+    ToneLabel* phase_;
+    ToneLabel* departure_;
+    ToneLabel* noPrayer_;
+    ToneLabel* nextPrayer_;
+    ToneLabel* countdown_;
+    QWidget* qiblaRow_;
+    SymbolView* needle_;
+    ToneLabel* qiblaText_;
+    ToneLabel* qiblaNote_;
 };
 
 } // namespace Orvessa

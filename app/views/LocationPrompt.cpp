@@ -1,103 +1,116 @@
 #include "app/views/LocationPrompt.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/SymbolView.hpp"
 #include "app/views/Theme.hpp"
 #include "app/views/ViewStyle.hpp"
 
-#include "platform/symbols/SystemSymbols.hpp"
-
-#include <QLabel>
+#include <QEvent>
+#include <QFontInfo>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace Orvessa {
 
-using namespace PrayerCore;
+using ViewStyle::TextStyle;
+using ViewStyle::Tone;
 
 LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(parent), store_(store)
 {
+    setObjectName(QStringLiteral("locationPrompt"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(20);
     column->addStretch(1);
-    symbol_ = new QLabel(this);
-    symbol_->setObjectName("promptSymbol");
-    symbol_->setAlignment(Qt::AlignCenter);
-    title_ = new QLabel(this);
-    title_->setObjectName("promptTitle");
+
+    const int globeSize = QFontInfo(ViewStyle::fontOfSize(54)).pixelSize();
+    auto* globe = new SymbolView("globe.asia.australia", globeSize, Tone::tint, this);
+    globe->setObjectName(QStringLiteral("promptSymbol"));
+    column->addWidget(globe, 0, Qt::AlignHCenter);
+
+    title_ = new ToneLabel(TextStyle::title2, Tone::primary, this);
+    title_->setObjectName(QStringLiteral("promptTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
-    title_->setFont(ViewStyle::scaledFont(title_->font(), 1.4, QFont::Bold));
-    message_ = new QLabel(this);
-    message_->setObjectName("promptMessage");
+    column->addWidget(title_);
+
+    message_ = new ToneLabel(TextStyle::body, Tone::secondary, this);
+    message_->setObjectName(QStringLiteral("promptMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setFixedWidth(390);
-    ViewStyle::makeSecondary(*message_);
+    column->addLayout(ViewStyle::centred(message_, 390));
+
     useLocation_ = new QPushButton(this);
-    useLocation_->setObjectName("useMyLocation");
+    useLocation_->setObjectName(QStringLiteral("useMyLocation"));
     useLocation_->setDefault(true);
-    useJakarta_ = new QPushButton(this);
-    useJakarta_->setObjectName("useJakarta");
-    status_ = ViewStyle::caption(QString(), this);
-    status_->setObjectName("promptStatus");
-    status_->setAlignment(Qt::AlignCenter);
-    column->addWidget(symbol_, 0, Qt::AlignHCenter);
-    column->addWidget(title_);
-    column->addWidget(message_, 0, Qt::AlignHCenter);
     column->addWidget(useLocation_, 0, Qt::AlignHCenter);
+    useJakarta_ = new QPushButton(this);
+    useJakarta_->setObjectName(QStringLiteral("useJakarta"));
     column->addWidget(useJakarta_, 0, Qt::AlignHCenter);
+
+    status_ = new ToneLabel(TextStyle::caption, Tone::secondary, this);
+    status_->setObjectName(QStringLiteral("promptStatus"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setWordWrap(true);
     column->addWidget(status_);
     column->addStretch(1);
 
-    connect(useLocation_, &QPushButton::clicked, this, [this] {
-        AppPreferences preferences = store_.preferences();
-        preferences.automaticLocation = true;
-        store_.setPreferences(std::move(preferences));
-        store_.savePreferences();
-        store_.requestLocation();
-    });
-    connect(useJakarta_, &QPushButton::clicked, this, [this] {
-        AppPreferences preferences = store_.preferences();
-        preferences.manualPlace = Place::jakarta();
-        preferences.automaticLocation = false;
-        store_.setPreferences(std::move(preferences));
-        store_.savePreferences();
-    });
-    refresh();
+    connect(useLocation_, &QPushButton::clicked, this, &LocationPrompt::useMyLocation);
+    connect(useJakarta_, &QPushButton::clicked, this, &LocationPrompt::useJakarta);
     connect(&store_, &AppStore::changed, this, &LocationPrompt::refresh);
-}
-
-void LocationPrompt::resizeEvent(QResizeEvent* event)
-{
-    // The message keeps to 390 points, or to the room there is; a wrapping label would otherwise shrink to
-    // a narrow column when centred.
-    message_->setFixedWidth(std::max(120, std::min(390, event->size().width() - 64)));
-    fitMessage();
-    QWidget::resizeEvent(event);
-}
-
-void LocationPrompt::fitMessage()
-{
-    // The page stack above does not pass height-for-width on, so the wrapped lines claim their height here.
-    message_->setMinimumHeight(message_->heightForWidth(message_->width()));
+    styleProminentButton();
+    refresh();
 }
 
 void LocationPrompt::refresh()
 {
-    const AppLanguage& language = store_.preferences().language;
-    auto t = [&](const char* key) { return QString::fromStdString(language.text(key)); };
-    symbol_->setPixmap(platform::SystemSymbols::pixmap("globe.asia.australia", 54, Theme::tint(), devicePixelRatioF()));
-    title_->setText(t("Prayer times, wherever you are"));
-    message_->setText(t("Use your Mac’s location or choose a place in Locations. Your calculation method stays under "
-                        "your control."));
-    fitMessage();
-    useLocation_->setText(ViewStyle::literal(t("Use My Location")));
-    useJakarta_->setText(ViewStyle::literal(t("Use Jakarta")));
-    status_->setText(QString::fromStdString(store_.locationText()));
+    const auto& language = store_.preferences().language;
+    auto text = [&](const char* key) { return QString::fromStdString(language.text(key)); };
+    title_->setTextIfChanged(text("Prayer times, wherever you are"));
+    message_->setTextIfChanged(text("Use your Mac’s location or choose a place in Locations. Your calculation "
+                                    "method stays under your control."));
+    useLocation_->setText(text("Use My Location"));
+    useJakarta_->setText(text("Use Jakarta"));
+    status_->setTextIfChanged(QString::fromStdString(store_.locationText()));
+}
+
+void LocationPrompt::useMyLocation()
+{
+    PrayerCore::AppPreferences preferences = store_.preferences();
+    preferences.automaticLocation = true;
+    store_.setPreferences(preferences);
+    store_.savePreferences();
+    store_.requestLocation();
+}
+
+void LocationPrompt::useJakarta()
+{
+    PrayerCore::AppPreferences preferences = store_.preferences();
+    preferences.manualPlace = PrayerCore::Place::jakarta();
+    preferences.automaticLocation = false;
+    store_.setPreferences(preferences);
+    store_.savePreferences();
+}
+
+void LocationPrompt::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        styleProminentButton();
+    }
+}
+
+void LocationPrompt::styleProminentButton()
+{
+    // The prominent button is filled with the tint; white text reads on it in light and dark themes.
+    QPalette palette = useLocation_->palette();
+    const QColor fill = Theme::tint();
+    if (palette.color(QPalette::Button) != fill) {
+        palette.setColor(QPalette::Button, fill);
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        useLocation_->setPalette(palette);
+    }
 }
 
 } // namespace Orvessa

@@ -2,35 +2,36 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace Orvessa {
 
 class AppStore;
+class ToneLabel;
 
-// The full-size invitation shown where a screen has no place to work with: use the computer's location,
-// or the preset Jakarta.
-class LocationPrompt final : public QWidget {
+// The full-size invitation shown where a screen has no usable place: use the computer's location, or the
+// preset place Jakarta. Its buttons change the preferences through the store, which saves and refreshes.
+class LocationPrompt : public QWidget {
     Q_OBJECT
 
 public:
     explicit LocationPrompt(AppStore& store, QWidget* parent = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
-    void fitMessage();
+    void useMyLocation();
+    void useJakarta();
+    void styleProminentButton();
 
     AppStore& store_;
-    QLabel* symbol_;
-    QLabel* title_;
-    QLabel* message_;
+    ToneLabel* title_;
+    ToneLabel* message_;
     QPushButton* useLocation_;
     QPushButton* useJakarta_;
-    QLabel* status_;
+    ToneLabel* status_;
 };
 
 } // namespace Orvessa

@@ -4,10 +4,11 @@
 
 namespace Orvessa::Theme {
 
-// The application's tint: the one accent colour of every window, panel and widget.
+// The application's tint: the colour of the main window's accents (the Hijri line, the needles, the
+// prompt's globe). Defined once here.
 inline QColor tint()
 {
-    return QColor(0x1f, 0x8a, 0x5b);
+    return QColor::fromRgbF(0.06f, 0.43f, 0.39f, 1.0f);
 }
 
 } // namespace Orvessa::Theme

@@ -2,14 +2,55 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QString>
 
-class QLabel;
+#include <optional>
+
+class QLayout;
+class QPalette;
 class QWidget;
 
-// The few text styles the forms and screens share: captions, secondary text and the larger titles,
-// taken from the widget's own font and palette so that light and dark palettes both read well.
+// The text styles and colours the application's screens share. Sizes are relative to the desktop's
+// own font, so the screens follow the user's font settings; colours come from the palette, so light
+// and dark themes both read well.
 namespace Orvessa::ViewStyle {
+
+enum class TextStyle { largeTitle, title2, title3, headline, body, callout, caption, caption2 };
+
+// The desktop font in one of the named styles.
+QFont font(TextStyle style);
+// The desktop font at a size given in the design's points (the body text is 13 of them).
+QFont fontOfSize(double designPoints, QFont::Weight weight = QFont::Normal);
+
+// How a text or symbol is coloured.
+enum class Tone {
+    primary,   // the palette's window text
+    secondary, // a quieter text colour for notes and captions
+    tint,      // the main window's tint; the palette's highlight in windows without one
+    accent,    // the palette's highlight
+    orange,    // warnings
+};
+
+// Whether the palette is a dark one (light text on a dark window).
+bool isDark(const QPalette& palette);
+// The colour of a tone in a palette, in a window that carries the tint or not.
+QColor colour(Tone tone, const QPalette& palette, bool tintedWindow);
+// The colour of a tone for a widget, from its palette and its window.
+QColor colour(Tone tone, const QWidget& widget);
+// Whether the widget's window carries the application's tint.
+bool inTintedWindow(const QWidget& widget);
+
+// The dynamic property a top-level window sets to true when its content carries the application's tint.
+inline constexpr const char* tintedWindowProperty = "orvessaTinted";
+
+// A thin horizontal divider line in the text colour, faint in light and dark themes alike.
+QWidget* divider(QWidget* parent);
+
+// A row that centres `widget` and lets it grow up to `maximumWidth` (for wrapped text of a bounded width).
+QLayout* centred(QWidget* widget, int maximumWidth);
+
+// ---- the forms' plain labels ----
 
 // The muted colour of secondary texts in this palette.
 QColor secondaryColour(const QWidget& widget);
@@ -31,3 +72,34 @@ inline constexpr double title3Scale = 1.25;
 inline constexpr double titleScale = 1.6;
 
 } // namespace Orvessa::ViewStyle
+
+namespace Orvessa {
+
+// A label in one of the text styles and tones. It follows palette changes of its window by itself.
+class ToneLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    ToneLabel(ViewStyle::TextStyle style, ViewStyle::Tone tone, QWidget* parent = nullptr);
+    ToneLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent = nullptr);
+
+    ViewStyle::Tone tone() const { return tone_; }
+    void setTone(ViewStyle::Tone tone);
+    // Sets the text only when it differs, so the periodic updates do not relayout for nothing.
+    void setTextIfChanged(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyTone();
+    void applyDirection();
+
+    ViewStyle::Tone tone_;
+    // Until a caller chooses an alignment, the text sits at the leading edge of the layout direction
+    // (wrapped text would otherwise follow the direction of its own letters).
+    std::optional<Qt::Alignment> leadingAlignment_;
+};
+
+} // namespace Orvessa

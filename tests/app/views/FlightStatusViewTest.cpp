@@ -1,112 +1,139 @@
-#include "app/views/FlightStatusView.hpp"
+#include "tests/app/views/ShellTesting.hpp"
 
-#include "tests/app/views/ViewTesting.hpp"
+#include "app/views/FlightStatusView.hpp"
+#include "app/views/SymbolView.hpp"
 
 #include "Heliq/Qibla.hpp"
-#include "PrayerCore/Flight/AirportCatalog.hpp"
+#include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Flight/FlightClock.hpp"
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 
-#include <QLabel>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+using namespace ShellTesting;
+using Orvessa::FlightStatusView;
 
 namespace {
 
-using namespace AppStoreTesting;
-using Orvessa::FlightStatusView;
-
 class FlightStatusViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const auto folder = harness.folder.path() / variable;
-            std::filesystem::create_directories(folder);
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-            ::setenv(variable, folder.c_str(), 1);
-        }
-        ViewTesting::application();
-        harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::denied);
-        harness.storePreferences(manualPreferences());
-        store = harness.makeStore();
-
-        FlightPlan plan;
-        plan.id = UUID::random();
-        plan.departureAirport = *AirportCatalog::airport("CGK");
-        plan.arrivalAirport = *AirportCatalog::airport("JED");
-        plan.departure = Heliq::Date::since1970(1741602900);  // 2025-03-10 10:35 UTC, 17:35 in Jakarta
-        plan.arrival = plan.departure + 9.5 * 3600;
-        plan.profile = CalculationProfile::muslimWorldLeague;
-        flight = FlightPrayerEngine::estimate(plan);
-    }
-
-    void at(Heliq::Date instant)
-    {
-        harness.clock.current = instant;
-        store->tick();
-    }
-    static QString shown(const QWidget& view, const char* name)
-    {
-        auto* label = ViewTesting::find<QLabel>(view, name);
-        return label && label->isVisibleTo(&view) ? label->text() : QString();
-    }
-
     StoreHarness harness;
     std::unique_ptr<AppStore> store;
-    FlightEstimate flight;
+    FlightEstimate estimate;
+
+    void SetUp() override
+    {
+        store = makeStore(harness, manualPreferences());
+        estimate = FlightPrayerEngine::estimate(jakartaToJeddah(harness, 1));
+    }
+    // The card with the store's clock at `at`.
+    std::unique_ptr<FlightStatusView> cardAt(Heliq::Date at)
+    {
+        harness.clock.current = at;
+        store->refresh();
+        return std::make_unique<FlightStatusView>(*store, estimate);
+    }
 };
 
-TEST_F(FlightStatusViewTest, ThePhaseTurnsExactlyAtDepartureAndArrival)
+TEST_F(FlightStatusViewTest, BeforeDepartureTheDepartureWithItsDateInTheAirportsZone)
 {
-    FlightStatusView view(*store, flight);
-    const FlightPlan& plan = flight.plan;
-
-    at(plan.departure - 1);
-    EXPECT_EQ(shown(view, "flightStatus.phase"), "Flight scheduled");
-    EXPECT_EQ(shown(view, "flightStatus.departure").toStdString(),
-              format(FlightClock::departure, plan.departure, plan, store->preferences(), true));
-    EXPECT_TRUE(shown(view, "flightStatus.route").contains("CGK → JED"));
-
-    at(plan.departure);
-    EXPECT_EQ(shown(view, "flightStatus.phase"), "In flight · estimated");
-    EXPECT_TRUE(shown(view, "flightStatus.departure").isEmpty());
-    EXPECT_TRUE(ViewTesting::find<QWidget>(view, "flightStatus.qibla")->isVisibleTo(&view));
-
-    at(plan.arrival);
-    EXPECT_EQ(shown(view, "flightStatus.phase"), "Arrived · airport times");
-    EXPECT_TRUE(shown(view, "flightStatus.next").isEmpty());
-    EXPECT_FALSE(ViewTesting::find<QWidget>(view, "flightStatus.qibla")->isVisibleTo(&view));
+    auto card = cardAt(estimate.plan.departure - 1);
+    EXPECT_EQ(text(*card, "flightRoute"), "CGK → JED");
+    EXPECT_EQ(text(*card, "flightPhase"), "Flight scheduled");
+    EXPECT_EQ(text(*card, "flightDeparture"),
+              format(FlightClock::departure, estimate.plan.departure, estimate.plan, store->preferences(), true));
+    EXPECT_NE(text(*card, "flightDeparture").find("GMT+7"), std::string::npos);
+    for (const char* hidden : {"flightNextPrayer", "flightCountdown", "flightNoPrayer", "flightQiblaRow"}) {
+        EXPECT_FALSE(shown(ViewTesting::find<QWidget>(*card, hidden), *card)) << hidden;
+    }
 }
 
-TEST_F(FlightStatusViewTest, ThePrayerStartingNowIsNotTheNextOne)
+TEST_F(FlightStatusViewTest, AtTheDepartureInstantItIsInFlightWithPrayerAndQibla)
 {
-    FlightStatusView view(*store, flight);
-    std::vector<FlightPrayerEvent> prayers;
-    for (const auto& event : flight.events) {
-        if (event.prayer != Prayer::sunrise) prayers.push_back(event);
-    }
-    ASSERT_GE(prayers.size(), 2u);
-    at(prayers[0].date);
-    EXPECT_EQ(shown(view, "flightStatus.next").toStdString(),
-              title(prayers[1].prayer, store->preferences().language) + " · " +
-                  format(FlightClock::utc, prayers[1].date, flight.plan, store->preferences(), false));
-    EXPECT_FALSE(shown(view, "flightStatus.countdown").isEmpty());
+    const Heliq::Date t = estimate.plan.departure;
+    auto card = cardAt(t);
+    EXPECT_EQ(text(*card, "flightPhase"), "In flight · estimated");
+    const auto next = estimate.nextPrayer(t);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(text(*card, "flightNextPrayer"),
+              title(next->prayer, AppLanguage()) + " · " + format(FlightClock::utc, next->date, estimate.plan, store->preferences(), false));
+    EXPECT_EQ(text(*card, "flightCountdown"), PrayerFormat::countdown(next->date, t, AppLanguage()));
+    const Place position = FlightPrayerEngine::position(t, estimate.plan);
+    const double bearing = Heliq::Qibla(Heliq::Coordinates {position.latitude, position.longitude}).direction;
+    EXPECT_EQ(text(*card, "flightQiblaText"), "Qibla " + QString::asprintf("%.1f", bearing).toStdString() + "°");
+    EXPECT_DOUBLE_EQ(ViewTesting::find<Orvessa::SymbolView>(*card, "flightQiblaNeedle")->rotation(), bearing);
+    EXPECT_EQ(text(*card, "flightQiblaNote"), "Clockwise from true north · north is up");
+    EXPECT_FALSE(shown(ViewTesting::find<QWidget>(*card, "flightDeparture"), *card));
+}
 
-    at(prayers.back().date);
-    EXPECT_EQ(shown(view, "flightStatus.noPrayer"), "No prayer starts before landing.");
-    // The Qibla at the aircraft still shows without a next prayer.
-    const Place position = FlightPrayerEngine::position(prayers.back().date, flight.plan);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "Qibla %.1f°",
-                  Heliq::Qibla(Heliq::Coordinates {position.latitude, position.longitude}).direction);
-    EXPECT_EQ(shown(view, "flightStatus.qiblaText").toStdString(), expected);
-    EXPECT_EQ(shown(view, "flightStatus.qiblaNote"), "Clockwise from true north · north is up");
-    auto* row = ViewTesting::find<QWidget>(view, "flightStatus.qibla");
+TEST_F(FlightStatusViewTest, APrayerStartingExactlyNowIsNotTheNextOneAndSunriseNeverIs)
+{
+    for (const FlightPrayerEvent& event : estimate.events) {
+        if (event.prayer == Prayer::sunrise || event.date < estimate.plan.departure || event.date >= estimate.plan.arrival) {
+            continue;
+        }
+        auto card = cardAt(event.date);
+        const auto next = estimate.nextPrayer(event.date);
+        if (next) {
+            EXPECT_GT(next->date, event.date);
+            EXPECT_NE(next->prayer, Prayer::sunrise);
+            EXPECT_EQ(text(*card, "flightNextPrayer").rfind(title(next->prayer, AppLanguage()), 0), 0u);
+        } else {
+            EXPECT_EQ(text(*card, "flightNoPrayer"), "No prayer starts before landing.");
+        }
+    }
+}
+
+TEST_F(FlightStatusViewTest, NoPrayerLeftBeforeLandingKeepsTheQibla)
+{
+    const Heliq::Date t = estimate.plan.arrival - 60;
+    ASSERT_FALSE(estimate.nextPrayer(t)) << "the last minute of the flight has no prayer start";
+    auto card = cardAt(t);
+    EXPECT_EQ(text(*card, "flightNoPrayer"), "No prayer starts before landing.");
+    EXPECT_TRUE(shown(ViewTesting::find<QWidget>(*card, "flightQiblaRow"), *card));
+    EXPECT_FALSE(shown(ViewTesting::find<QWidget>(*card, "flightNextPrayer"), *card));
+}
+
+TEST_F(FlightStatusViewTest, AtTheArrivalInstantOnlyRouteAndPhase)
+{
+    auto card = cardAt(estimate.plan.arrival);
+    EXPECT_EQ(text(*card, "flightPhase"), "Arrived · airport times");
+    for (const char* hidden :
+         {"flightDeparture", "flightNextPrayer", "flightCountdown", "flightNoPrayer", "flightQiblaRow", "flightQiblaNote"}) {
+        EXPECT_FALSE(shown(ViewTesting::find<QWidget>(*card, hidden), *card)) << hidden;
+    }
+}
+
+TEST_F(FlightStatusViewTest, TheQiblaRowStaysLeftToRightInARightToLeftLayout)
+{
+    auto card = cardAt(estimate.plan.departure + 3600);
+    card->setLayoutDirection(Qt::RightToLeft);
+    const QWidget* row = ViewTesting::find<QWidget>(*card, "flightQiblaRow");
     EXPECT_EQ(row->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(ViewTesting::find<QWidget>(*card, "flightPhase")->layoutDirection(), Qt::RightToLeft);
+    card->resize(400, 300);
+    card->show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(ViewTesting::find<QWidget>(*card, "flightQiblaNeedle")->x(), ViewTesting::find<QWidget>(*card, "flightQiblaText")->x());
+}
+
+TEST_F(FlightStatusViewTest, ThePhaseAdvancesWithTheStoresTickNotTheWallClock)
+{
+    auto card = cardAt(estimate.plan.departure - 10);
+    EXPECT_EQ(text(*card, "flightPhase"), "Flight scheduled");
+    tick(harness);
+    EXPECT_EQ(text(*card, "flightPhase"), "In flight · estimated");
+}
+
+TEST_F(FlightStatusViewTest, TranslatedInIndonesianWithTheRouteInLatinCapitals)
+{
+    AppPreferences preferences = store->preferences();
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    auto card = cardAt(estimate.plan.departure + 60);
+    EXPECT_EQ(text(*card, "flightRoute"), "CGK → JED");
+    EXPECT_EQ(text(*card, "flightPhase"), "Dalam penerbangan · perkiraan");
+    EXPECT_EQ(text(*card, "flightQiblaText").rfind("Kiblat ", 0), 0u);
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 
-// Qt's font database holds fontconfig patterns for the whole run (the one application object lives until
-// exit) through references LeakSanitizer cannot follow; only those are let through in view tests.
-extern "C" inline __attribute__((used)) const char* __lsan_default_suppressions()
+// Under LeakSanitizer: fontconfig, which Qt's font database uses, keeps its caches and the patterns of
+// application fonts (the symbol font) until the process ends. Nothing of this project's own is listed.
+// Weak, so that any number of translation units may include this header.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:QFontconfigDatabase::addApplicationFont\n";
 }
 
 namespace ViewTesting {

@@ -1,0 +1,54 @@
+#include "app/views/SectionScreens.hpp"
+
+#include "app/state/AppStore.hpp"
+#include "app/views/QiblaView.hpp"
+#include "app/views/TodayView.hpp"
+#include "app/views/ViewStyle.hpp"
+
+#include <QVBoxLayout>
+
+namespace Orvessa {
+
+namespace {
+
+// An empty screen that shows only its section's title, for the sections whose screens come later.
+QWidget* placeholder(AppSection section, AppStore& store, QWidget* parent)
+{
+    auto* screen = new QWidget(parent);
+    const auto raw = rawValue(section);
+    screen->setObjectName(QStringLiteral("placeholder-") + QString::fromUtf8(raw.data(), static_cast<int>(raw.size())));
+    auto* column = new QVBoxLayout(screen);
+    auto* title = new ToneLabel(ViewStyle::TextStyle::title2, ViewStyle::Tone::secondary, screen);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto retitle = [title, section, &store] {
+        title->setTextIfChanged(QString::fromStdString(Orvessa::title(section, store.preferences().language)));
+    };
+    QObject::connect(&store, &AppStore::changed, title, retitle);
+    retitle();
+    return screen;
+}
+
+} // namespace
+
+QWidget* makeSectionScreen(AppSection section, AppStore& store, QWidget* parent)
+{
+    switch (section) {
+    case AppSection::today: return new TodayView(store, parent);
+    case AppSection::qibla: return new QiblaView(store, parent);
+    case AppSection::flights:
+    case AppSection::ramadan:
+    case AppSection::timetable:
+    case AppSection::locations:
+    case AppSection::settings: return placeholder(section, store, parent);
+    }
+    return placeholder(section, store, parent);
+}
+
+QWidget* makeSettingsScreen(AppStore& store, QWidget* parent)
+{
+    return placeholder(AppSection::settings, store, parent);
+}
+
+} // namespace Orvessa

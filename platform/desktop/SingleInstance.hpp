@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+namespace platform {
+
+// Keeps the application to one running copy per user. The first copy listens on a local socket in the
+// user's runtime folder; a later copy hands its message (the link it was started with, or an empty text)
+// to the first one and then ends.
+//
+// The first copy reads every message without waiting: a later copy that stalls, sends too much or
+// disconnects early costs it nothing. A socket left behind by a copy that was killed is removed by the
+// next start. Main thread only.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // The longest message that is passed on, in bytes of UTF-8. A longer one arrives as an empty message.
+    static constexpr int maximumMessageBytes = 4096;
+
+    // `name` names the socket inside `folder`; by default the folder is $XDG_RUNTIME_DIR, or a private
+    // folder in the temporary folder when that is unset or unusable.
+    explicit SingleInstance(QString name = QStringLiteral("orvessa"), QString folder = QString(),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Role {
+        primary,   // this copy listens; messages arrive through messageReceived
+        secondary, // another copy runs and took the message; this copy should end
+        failed,    // neither: no folder, or no socket could be created; this copy runs on its own
+    };
+
+    // Becomes the first copy, or hands `message` to the running one. Waits at most `timeoutMs` for a
+    // running copy to take the message.
+    Role start(const QString& message, int timeoutMs = 1000);
+
+    // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder.
+    const QString& socketPath() const { return socketPath_; }
+    // The default folder for the socket: $XDG_RUNTIME_DIR when it is an absolute path to a folder, else a
+    // folder only this user may enter in the temporary folder (created on demand). Empty when neither works.
+    static QString defaultFolder();
+
+signals:
+    // A message from a later copy, at most maximumMessageBytes long (empty when it was longer or not
+    // text). Emitted on the main thread.
+    void messageReceived(const QString& message);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket* socket);
+
+    QString socketPath_;
+    std::unique_ptr<QLocalServer> server_;
+};
+
+} // namespace platform

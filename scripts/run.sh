@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the application and starts it in the user's graphical session.
+# Run it from a terminal inside the desktop session (not through sudo: the application belongs to the user;
+# the installation step asks for sudo by itself when it needs to).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Orvessa needs a graphical session, and this shell has none: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
+  echo "Open a terminal inside your desktop session and run: bash scripts/run.sh" >&2
+  exit 1
+fi
+
+bash scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVESSA_BUILD_TESTS=OFF \
+  -DORVESSA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build/release --target Orvessa OrvessaIcon
+exec build/release/Orvessa/Orvessa "$@"

@@ -1,0 +1,103 @@
+// The application shell's screens: the main window on Today (with a place, without one, before a flight
+// and during one), on Qibla, the location prompt on its own, and the tray panel.
+#include "tools/screenshots/ScreenshotScenes.hpp"
+
+#include "app/views/LocationPrompt.hpp"
+#include "app/views/MainView.hpp"
+#include "app/views/MenuView.hpp"
+#include "app/views/ViewStyle.hpp"
+
+#include "PrayerCore/Flight/AirportCatalog.hpp"
+#include "PrayerCore/Flight/SavedFlight.hpp"
+#include "PrayerCore/Sharing/SharedData.hpp"
+
+#include <QVBoxLayout>
+
+namespace {
+
+using Screenshots::SceneContext;
+
+// A flight from Jakarta to Jeddah, active, that took off `hoursAgo` hours before the scene's clock.
+void storeFlight(SceneContext& c, double hoursAgo)
+{
+    PrayerCore::FlightPlan plan;
+    plan.id = PrayerCore::UUID::random();
+    plan.departureAirport = *PrayerCore::AirportCatalog::airport("CGK");
+    plan.arrivalAirport = *PrayerCore::AirportCatalog::airport("JED");
+    plan.departure = c.harness.clock.current - hoursAgo * 3600;
+    plan.arrival = plan.departure + 9.5 * 3600;
+    c.harness.standard().set(PrayerCore::SharedData::flightKey,
+                             platform::PropertyListValue::data(PrayerCore::SharedData::storedJSONText(
+                                 PrayerCore::SavedFlight {plan, true}.toJSON())));
+}
+
+// The main window's content in a window that carries the tint, as the application shows it.
+std::unique_ptr<QWidget> mainWindow(Orvessa::AppStore& store, std::optional<Orvessa::AppSection> section = std::nullopt)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setProperty(Orvessa::ViewStyle::tintedWindowProperty, true);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new Orvessa::MainView(store, window.get());
+    layout->addWidget(view);
+    if (section) {
+        view->setSelected(*section);
+    }
+    return window;
+}
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-today", QSize(1020, 740),
+                         [](SceneContext& c) { return mainWindow(c.store(c.preferences())); });
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-today-noplace", QSize(1020, 740),
+                         [](SceneContext& c) { return mainWindow(c.store(c.preferences(std::nullopt))); });
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-today-flight", QSize(1020, 740), [](SceneContext& c) {
+    storeFlight(c, 3);
+    return mainWindow(c.store(c.preferences()));
+});
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-today-scheduled", QSize(1020, 740), [](SceneContext& c) {
+    storeFlight(c, -20);
+    return mainWindow(c.store(c.preferences()));
+});
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-qibla", QSize(1020, 740), [](SceneContext& c) {
+    return mainWindow(c.store(c.preferences()), Orvessa::AppSection::qibla);
+});
+
+ORVESSA_SCREENSHOT_SCENE("shell-main-minimum", QSize(850, 620), [](SceneContext& c) {
+    return mainWindow(c.store(c.preferences()), Orvessa::AppSection::qibla);
+});
+
+ORVESSA_SCREENSHOT_SCENE("shell-location-prompt", QSize(640, 560), [](SceneContext& c) {
+    auto window = std::make_unique<QWidget>();
+    window->setProperty(Orvessa::ViewStyle::tintedWindowProperty, true);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Orvessa::LocationPrompt(c.store(c.preferences(std::nullopt)), window.get()));
+    return window;
+});
+
+std::unique_ptr<QWidget> panel(Orvessa::AppStore& store)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Orvessa::MenuView(store, window.get()));
+    layout->addStretch(1);
+    return window;
+}
+
+ORVESSA_SCREENSHOT_SCENE("shell-menu-panel", QSize(320, 430),
+                         [](SceneContext& c) { return panel(c.store(c.preferences())); });
+
+ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-flight", QSize(320, 300), [](SceneContext& c) {
+    storeFlight(c, 3);
+    return panel(c.store(c.preferences()));
+});
+
+ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-noplace", QSize(320, 140),
+                         [](SceneContext& c) { return panel(c.store(c.preferences(std::nullopt))); });
+
+} // namespace
