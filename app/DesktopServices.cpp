@@ -16,6 +16,7 @@
 #include "platform/desktop/XdgAutostartLoginItem.hpp"
 #include "platform/storage/Bundle.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 

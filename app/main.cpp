@@ -2,7 +2,7 @@
 #include "app/views/OrvessaApp.hpp"
 #include "platform/desktop/SingleInstance.hpp"
 
-#include "app/ServicesStandIn.hpp"
+#include "app/DesktopServices.hpp"
 #include "app/state/AppStore.hpp"
 
 #include <QApplication>
@@ -28,10 +28,8 @@ int main(int argc, char** argv)
     case platform::SingleInstance::Role::primary: break;
     }
 
-    // ---- MINIMAL WIRING, to be replaced by the services of platform/desktop --------------------------
-    Orvessa::StandIn::Services services;
-    Orvessa::AppStore store(services.services());
-    // ---------------------------------------------------------------------------------------------------
+    Orvessa::DesktopServices services;
+    Orvessa::AppStore store(services.appServices());
 
     Orvessa::OrvessaApp orvessa(store);
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &orvessa,

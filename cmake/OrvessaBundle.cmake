@@ -23,8 +23,3 @@ function(orvessa_info_plist folder)
   set(APP_GROUP ${ORVESSA_APP_GROUP})
   configure_file(${ORVESSA_INFO_PLIST_TEMPLATE} ${folder}/Info.plist @ONLY)
 endfunction()
-
-# The application's own Info.plist in ORVESSA_BUNDLE_DIR.
-function(orvessa_app_info_plist)
-  orvessa_info_plist(${ORVESSA_BUNDLE_DIR} IDENTIFIER org.orvessa.Orvessa NAME Orvessa EXECUTABLE Orvessa)
-endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the application and starts it in the user's graphical session.
+# Installs what is missing, builds the application and starts it, with its widget host, in the user's
+# graphical session.
 # Run it from a terminal inside the desktop session (not through sudo: the application belongs to the user;
 # the installation step asks for sudo by itself when it needs to).
 set -euo pipefail
@@ -14,5 +15,10 @@ fi
 bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVESSA_BUILD_TESTS=OFF \
   -DORVESSA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build/release --target Orvessa OrvessaIcon
-exec build/release/Orvessa/Orvessa "$@"
+cmake --build build/release --target Orvessa OrvessaIcon orvessa-widget-host Selvane
+# The widget host shows the desktop widgets the user places from its gallery; it reads only the record the
+# application shares, and ends with the application started here.
+build/release/Orvessa/orvessa-widget-host &
+host=$!
+trap 'kill "$host" 2>/dev/null || true' EXIT
+build/release/Orvessa/Orvessa "$@"

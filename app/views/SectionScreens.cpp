@@ -1,7 +1,12 @@
 #include "app/views/SectionScreens.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/FlightPlannerView.hpp"
+#include "app/views/LocationsView.hpp"
 #include "app/views/QiblaView.hpp"
+#include "app/views/RamadanView.hpp"
+#include "app/views/SettingsView.hpp"
+#include "app/views/TimetableView.hpp"
 #include "app/views/TodayView.hpp"
 #include "app/views/ViewStyle.hpp"
 
@@ -37,18 +42,18 @@ QWidget* makeSectionScreen(AppSection section, AppStore& store, QWidget* parent)
     switch (section) {
     case AppSection::today: return new TodayView(store, parent);
     case AppSection::qibla: return new QiblaView(store, parent);
-    case AppSection::flights:
-    case AppSection::ramadan:
-    case AppSection::timetable:
-    case AppSection::locations:
-    case AppSection::settings: return placeholder(section, store, parent);
+    case AppSection::flights: return new FlightPlannerView(store, parent);
+    case AppSection::ramadan: return new RamadanView(store, parent);
+    case AppSection::timetable: return new TimetableView(store, false, std::nullopt, parent);
+    case AppSection::locations: return new LocationsView(store, parent);
+    case AppSection::settings: return new SettingsView(store, parent);
     }
     return placeholder(section, store, parent);
 }
 
 QWidget* makeSettingsScreen(AppStore& store, QWidget* parent)
 {
-    return placeholder(AppSection::settings, store, parent);
+    return new SettingsView(store, parent);
 }
 
 } // namespace Orvessa

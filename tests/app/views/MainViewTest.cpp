@@ -1,5 +1,10 @@
 #include "tests/app/views/ShellTesting.hpp"
 
+#include "app/views/FlightPlannerView.hpp"
+#include "app/views/LocationsView.hpp"
+#include "app/views/RamadanView.hpp"
+#include "app/views/SettingsView.hpp"
+#include "app/views/TimetableView.hpp"
 #include "app/views/BusyIndicator.hpp"
 #include "app/views/MainView.hpp"
 #include "app/views/QiblaView.hpp"
@@ -9,6 +14,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ShellTesting;
 using Orvessa::AppSection;
@@ -119,14 +126,17 @@ TEST_F(MainViewTest, ChoosingARowShowsItsScreenAndTitle)
     EXPECT_EQ(view->selected(), AppSection::qibla);
     EXPECT_NE(dynamic_cast<Orvessa::QiblaView*>(view->screen()), nullptr);
     EXPECT_EQ(text(*view, "detailTitle"), "Qibla");
-    // The sections built elsewhere are empty screens with their titles for now.
-    for (const auto& [row, name, title] : std::vector<std::tuple<int, const char*, const char*>> {
-             {1, "placeholder-flights", "Flight planner"}, {2, "placeholder-ramadan", "Ramadan"},
-             {3, "placeholder-timetable", "Timetable"}, {5, "placeholder-locations", "Locations"},
-             {6, "placeholder-settings", "Settings"}}) {
+    // Every other section shows its own screen under its title.
+    const std::vector<std::tuple<int, std::function<bool(QWidget*)>, const char*>> rows {
+        {1, [](QWidget* w) { return dynamic_cast<Orvessa::FlightPlannerView*>(w) != nullptr; }, "Flight planner"},
+        {2, [](QWidget* w) { return dynamic_cast<Orvessa::RamadanView*>(w) != nullptr; }, "Ramadan"},
+        {3, [](QWidget* w) { return dynamic_cast<Orvessa::TimetableView*>(w) != nullptr; }, "Timetable"},
+        {5, [](QWidget* w) { return dynamic_cast<Orvessa::LocationsView*>(w) != nullptr; }, "Locations"},
+        {6, [](QWidget* w) { return dynamic_cast<Orvessa::SettingsView*>(w) != nullptr; }, "Settings"},
+    };
+    for (const auto& [row, isScreen, title] : rows) {
         sidebar->setCurrentRow(row);
-        EXPECT_EQ(view->screen()->objectName().toStdString(), name);
-        EXPECT_EQ(text(*view->screen(), "placeholderTitle"), title);
+        EXPECT_TRUE(isScreen(view->screen())) << title;
         EXPECT_EQ(text(*view, "detailTitle"), title);
     }
     flush();
