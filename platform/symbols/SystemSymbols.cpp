@@ -39,9 +39,16 @@ constexpr const char* fontFiles[] = {
     "/usr/share/fonts-materialdesignicons-webfont/fonts/materialdesignicons-webfont.ttf",
 };
 
+} // namespace
+
 QString fontFamily()
 {
     static const QString family = [] {
+        // The package installs it as a system font; only a copy elsewhere needs adding by file.
+        const QString installed = QStringLiteral("Material Design Icons");
+        if (QFontDatabase::hasFamily(installed)) {
+            return installed;
+        }
         for (const char* file : fontFiles) {
             const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
             if (id >= 0) {
@@ -55,8 +62,6 @@ QString fontFamily()
     }();
     return family;
 }
-
-} // namespace
 
 std::optional<char32_t> glyph(std::string_view symbolName)
 {

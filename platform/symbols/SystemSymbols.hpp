@@ -17,6 +17,9 @@ namespace platform::SystemSymbols {
 // The glyph of a symbol name, or none for a name the table does not know.
 std::optional<char32_t> glyph(std::string_view symbolName);
 
+// The family of the icon font; empty when the font is not installed.
+QString fontFamily();
+
 // The font that holds the glyphs, at a pixel size. Loaded once per process; when the font file is missing
 // the glyphs fall back to whatever the system font shows for them.
 QFont font(int pixelSize);

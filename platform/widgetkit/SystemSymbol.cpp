@@ -1,22 +1,14 @@
 #include "platform/widgetkit/SystemSymbol.hpp"
 
-#include <QFontDatabase>
+#include "platform/symbols/SystemSymbols.hpp"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 
 namespace WidgetKit {
 
 namespace {
-
-constexpr std::array symbols {
-    SystemSymbol {"airplane", 0xF01D},
-    SystemSymbol {"location.north.fill", 0xF390},  // navigation arrow, pointing up
-    SystemSymbol {"moon.stars", 0xF594},           // weather-night: a crescent with stars
-};
-
-constexpr const char* iconFontFile = "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
 
 // Shapes in a unit square centred on the origin, for machines without the icon font.
 QPainterPath drawnSymbol(std::string_view name)
@@ -56,33 +48,18 @@ QPainterPath drawnSymbol(std::string_view name)
 
 std::optional<SystemSymbol> systemSymbol(std::string_view name)
 {
-    for (const SystemSymbol& symbol : symbols) {
-        if (symbol.name == name) {
-            return symbol;
-        }
+    if (const auto glyph = platform::SystemSymbols::glyph(name)) {
+        return SystemSymbol {name, *glyph};
     }
     return std::nullopt;
 }
 
 std::optional<QString> symbolFontFamily()
 {
-    static const std::optional<QString> family = []() -> std::optional<QString> {
-        // The package installs it as a system font; only a copy elsewhere needs adding by file (and adding
-        // the same file twice, from the host and from the plug-in, would only duplicate it).
-        const QString installed = QStringLiteral("Material Design Icons");
-        if (QFontDatabase::hasFamily(installed)) {
-            return installed;
-        }
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
-        if (id < 0) {
-            return std::nullopt;
-        }
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            return std::nullopt;
-        }
-        return families.front();
-    }();
+    const QString family = platform::SystemSymbols::fontFamily();
+    if (family.isEmpty()) {
+        return std::nullopt;
+    }
     return family;
 }
 

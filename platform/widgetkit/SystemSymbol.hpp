@@ -8,9 +8,8 @@
 
 namespace WidgetKit {
 
-// The one table from the system symbol names the views use ("airplane", "moon.stars",
-// "location.north.fill") to an icon: a glyph of the Material Design Icons font when that font is
-// installed, otherwise a shape drawn here.
+// A system symbol as the widgets draw it: the glyph that platform/symbols maps the name to, in the
+// Material Design Icons font when that font is installed, otherwise a shape drawn here.
 struct SystemSymbol {
     std::string_view name;
     char32_t glyph;  // code point in the Material Design Icons font
