@@ -244,25 +244,27 @@ void AppStore::savePreferences()
         publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
-    std::string bytes;
-    try {
-        bytes = SharedData::storedJSONText(preferences_.toJSON());
-    } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
-        return;
-    }
-    // A write the disk refuses is reported, not passed over: the user would otherwise believe the
-    // setting was kept.
-    try {
-        if (!services_.storage.standard) {
-            throw std::runtime_error("No folder for the settings was found.");
-        }
-        services_.storage.standard->set(SharedData::preferencesKey, platform::PropertyListValue::data(bytes));
-    } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
+    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); })) {
         return;
     }
     refresh();
+}
+
+bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record)
+{
+    // Both a record that cannot be written as JSON and a write the disk refuses are reported, not passed
+    // over: the user would otherwise believe the setting was kept.
+    try {
+        const std::string bytes = SharedData::storedJSONText(record());
+        if (!services_.storage.standard) {
+            throw std::runtime_error("No folder for the settings was found.");
+        }
+        services_.storage.standard->set(key, platform::PropertyListValue::data(bytes));
+    } catch (const std::exception& failure) {
+        publish(error_, std::string(failure.what()));
+        return false;
+    }
+    return true;
 }
 
 void AppStore::resetSettings()

@@ -17,6 +17,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,9 @@ private:
     std::optional<PrayerCore::FlightPhase> flightPhase() const;
     std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
     void failRefresh(const std::string& description);
+    // Writes the record's JSON under `key` in the application's defaults; false (with `error` set) when
+    // it cannot be encoded or written.
+    bool storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record);
     bool authorizedAlways() const;
     // The bodies of the reminder and geocoding tasks. They hold the store weakly and give up once it is gone.
     static platform::Task<void> replaceReminders(std::weak_ptr<AppStore*> weak,

@@ -148,21 +148,8 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
         return;
     }
     SavedFlight record {plan, active};
-    std::string bytes;
-    try {
-        bytes = SharedData::storedJSONText(record.toJSON());
-    } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
-        return;
-    }
-    try {
-        if (!services_.storage.standard) {
-            throw std::runtime_error("No folder for the settings was found.");
-        }
-        services_.storage.standard->set(SharedData::flightKey, platform::PropertyListValue::data(bytes));
-    } catch (const std::exception& failure) {
-        // Keep what is stored and what is shown in agreement: the flight on screen is the flight on disk.
-        publish(error_, std::string(failure.what()));
+    // On failure the stored and the shown flight stay as they were, in agreement.
+    if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); })) {
         return;
     }
     publish(savedFlight_, std::move(record));

@@ -13,17 +13,6 @@ const std::string settingsUnreadable =
     "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
 const std::string flightUnreadable = "Saved flight could not be read. Remove the saved flight to start again.";
 
-FlightPlan jakartaToJeddah(Heliq::Date departure, double hours = 9.0)
-{
-    FlightPlan plan;
-    plan.id = UUID::random();
-    plan.departureAirport = *AirportCatalog::airport("CGK");
-    plan.arrivalAirport = *AirportCatalog::airport("JED");
-    plan.departure = departure;
-    plan.arrival = departure + hours * 3600;
-    return plan;
-}
-
 void storeFlight(StoreHarness& harness, const FlightPlan& plan, bool active)
 {
     harness.standard().set(SharedData::flightKey, platform::PropertyListValue::data(SharedData::storedJSONText(

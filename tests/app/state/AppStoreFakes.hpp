@@ -4,6 +4,7 @@
 // records in a temporary folder. Time moves only when a test moves it.
 #include "app/state/AppStore.hpp"
 
+#include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/tasks/Continuation.hpp"
 #include "platform/tasks/ManualExecutor.hpp"
@@ -289,6 +290,18 @@ inline AppPreferences manualPreferences(const Place& place = manualJakarta())
     preferences.automaticLocation = false;
     preferences.manualPlace = place;
     return preferences;
+}
+
+// A CGK -> JED flight leaving at `departure`.
+inline FlightPlan jakartaToJeddah(Heliq::Date departure, double hours = 9.0)
+{
+    FlightPlan plan;
+    plan.id = UUID::random();
+    plan.departureAirport = *AirportCatalog::airport("CGK");
+    plan.arrivalAirport = *AirportCatalog::airport("JED");
+    plan.departure = departure;
+    plan.arrival = departure + hours * 3600;
+    return plan;
 }
 
 // Qt needs an application object for QObject signals in some configurations; one per test program.

@@ -10,17 +10,6 @@ using namespace AppStoreTesting;
 
 namespace {
 
-FlightPlan jakartaToJeddah(Heliq::Date departure, double hours = 9.0)
-{
-    FlightPlan plan;
-    plan.id = UUID::random();
-    plan.departureAirport = *AirportCatalog::airport("CGK");
-    plan.arrivalAirport = *AirportCatalog::airport("JED");
-    plan.departure = departure;
-    plan.arrival = departure + hours * 3600;
-    return plan;
-}
-
 // Every refresh with a place writes the widget record and asks the widget center to reload once, so the
 // reload count counts refreshes.
 class AppStoreRefresh : public ::testing::Test {
