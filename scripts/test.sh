@@ -11,6 +11,11 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$PWD"
 fi
+# Linking a hundred test programs dominates the build: gold links them faster than the default linker.
+if command -v ld.gold >/dev/null; then
+  launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold
+             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=gold)
+fi
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
@@ -19,7 +24,9 @@ run_suite() {
 }
 
 echo "== normal build"
-run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised without debug information, and the sanitizer build with line tables only (enough for the
+# sanitizers' stack traces): full debug information made the whole run half again as long.
+run_suite build/ci-release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 echo "== address and undefined-behaviour sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF
+run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF
