@@ -6,19 +6,19 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
-launcher=()
+cmake_options=()
 if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake_options=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$PWD"
 fi
 # Linking a hundred test programs dominates the build: gold links them faster than the default linker.
 if command -v ld.gold >/dev/null; then
-  launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold
+  cmake_options+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold
              -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=gold)
 fi
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "${cmake_options[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 1500
 }
