@@ -1,4 +1,5 @@
 #include "app/views/AirportSearchView.hpp"
+#include "app/views/ViewStyle.hpp"
 
 #include "app/state/AppStore.hpp"
 
@@ -15,11 +16,6 @@
 namespace Orvessa {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // One result: "CGK · Soekarno–Hatta International Airport" over "Jakarta · Indonesia · Asia/Jakarta".
 QWidget* resultRow(const PrayerCore::FlightAirport& airport, QWidget* parent)

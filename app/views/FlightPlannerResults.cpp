@@ -1,6 +1,7 @@
 // The flight planner's results: the route with its prayer starts and the save buttons, the chart of the
 // sun along the route, and the prayer starts at the two airports around departure and arrival.
 #include "app/views/FlightPlannerView.hpp"
+#include "app/views/ViewStyle.hpp"
 
 #include "app/state/AppStore.hpp"
 #include "app/views/FlightPlannerForm.hpp"
@@ -36,11 +37,6 @@ namespace {
 
 // Altitude of the sun's centre at the moment the upper limb touches the horizon, refraction included.
 constexpr double horizonAltitude = -0.833;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Instants (seconds since 1970) for about three axis marks between `start` and `end`: the multiples of the
 // first round step that gives at most three of them.

@@ -20,11 +20,6 @@ using ViewStyle::Tone;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 ToneLabel* label(QWidget* parent, const char* name, TextStyle style, Tone tone = Tone::primary)
 {
     auto* result = new ToneLabel(style, tone, parent);

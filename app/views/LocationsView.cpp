@@ -40,11 +40,6 @@ struct LocationsView::Lookup {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // White space and line breaks at both ends removed, as people expect of a typed name or query.
 std::string trimmedText(const QString& text)
 {

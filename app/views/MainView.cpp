@@ -24,11 +24,6 @@ using ViewStyle::Tone;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 bool isSchemeCharacter(QChar c, bool first)
 {
     const char16_t u = c.unicode();

@@ -26,11 +26,6 @@ using ViewStyle::Tone;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 ToneLabel* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary, bool wrap = false)
 {
     auto* result = new ToneLabel(font, tone, parent);

@@ -33,11 +33,6 @@ using namespace PrayerCore;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // A label and a pop-up menu on one row.
 QComboBox* pickerRow(QVBoxLayout& section, QLabel*& label, const char* name)
 {

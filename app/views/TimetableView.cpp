@@ -35,11 +35,6 @@ using namespace PrayerCore;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 const char* const bannerKeys[3] = {"Imsak", "Fajr · fast begins", "Maghrib · iftar"};
 
 // Writes the whole text to the path or leaves whatever was there before: a new file beside it, flushed,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class QLayout;
 class QPalette;
@@ -74,6 +75,12 @@ inline constexpr double titleScale = 1.6;
 } // namespace Orvessa::ViewStyle
 
 namespace Orvessa {
+
+// The views' one conversion of the core's UTF-8 texts.
+inline QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // A label in one of the text styles and tones. It follows palette changes of its window by itself.
 class ToneLabel : public QLabel {
