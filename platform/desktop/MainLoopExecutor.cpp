@@ -17,19 +17,7 @@ MainLoopExecutor::~MainLoopExecutor()
     }
     // Deleting the context removes its wake-up call from the event queue unrun.
     context_.reset();
-    // Dropping a job can tear down a task whose frame owns work that posts again, so drain until
-    // nothing comes back.
-    for (;;) {
-        std::deque<Job> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                return;
-            dropped.swap(queue_);
-        }
-        while (!dropped.empty())
-            dropped.pop_front();
-    }
+    discardQueuedJobs(mutex_, queue_);
 }
 
 void MainLoopExecutor::post(Job job)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace platform {
 
@@ -30,5 +32,10 @@ protected:
     Executor(const Executor&) = default;
     Executor& operator=(const Executor&) = default;
 };
+
+// Destroys every job in `queue` without running it, for an executor that stops. Dropping a job can tear
+// down a task whose frame owns further work that posts again (an abandoned continuation, for one), so
+// this drains until nothing comes back. `mutex` guards `queue` and must not be held by the caller.
+void discardQueuedJobs(std::mutex& mutex, std::deque<Executor::Job>& queue);
 
 } // namespace platform

@@ -6,19 +6,7 @@ namespace platform {
 
 ManualExecutor::~ManualExecutor()
 {
-    // Dropping a job can tear down a task whose frame owns further work that posts
-    // again (an abandoned continuation, for one), so drain until nothing comes back.
-    for (;;) {
-        std::deque<Job> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                return;
-            dropped.swap(queue_);
-        }
-        while (!dropped.empty())
-            dropped.pop_front();
-    }
+    discardQueuedJobs(mutex_, queue_);
 }
 
 void ManualExecutor::post(Job job)
