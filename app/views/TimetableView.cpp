@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QEvent>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <numeric>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -373,6 +377,7 @@ void TimetableView::build()
 
     // The grid scrolls both ways within the screen.
     grid_ = new QTableWidget;
+    grid_->viewport()->installEventFilter(this);
     grid_->setObjectName("timetableGrid");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -511,11 +516,13 @@ void TimetableView::rebuildGrid()
             grid_->setItem(row, column++, item);
         }
     }
+    // Columns sit at least 18 points apart and share the width that is left over; rows 6 points apart.
     grid_->resizeColumnsToContents();
-    // Columns sit 18 points apart, rows 6 points apart.
+    naturalWidths_.clear();
     for (int c = 0; c < grid_->columnCount(); ++c) {
-        grid_->setColumnWidth(c, grid_->columnWidth(c) + 18);
+        naturalWidths_.push_back(grid_->columnWidth(c) + 18);
     }
+    fitColumns();
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     highlightedRow_ = -1;
     updateHighlight();
@@ -571,6 +578,29 @@ void TimetableView::updateBanner()
     for (int i = 0; i < 3; ++i) {
         bannerTimes_[i]->setText(qs(PrayerFormat::time(times[i], *place, preferences)));
     }
+}
+
+void TimetableView::fitColumns()
+{
+    if (naturalWidths_.empty()) {
+        return;
+    }
+    const int total = std::accumulate(naturalWidths_.begin(), naturalWidths_.end(), 0);
+    const int columns = static_cast<int>(naturalWidths_.size());
+    const int extra = std::max(0, grid_->viewport()->width() - total);
+    for (int c = 0; c < columns; ++c) {
+        // The last column takes what the division leaves, so the grid ends flush with its frame.
+        const int share = extra / columns + (c == columns - 1 ? extra % columns : 0);
+        grid_->setColumnWidth(c, naturalWidths_[static_cast<std::size_t>(c)] + share);
+    }
+}
+
+bool TimetableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (grid_ != nullptr && watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Orvessa

@@ -78,7 +78,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitColumns();
     void build();
     void storeChanged();
     void updateTexts();
@@ -120,6 +124,8 @@ private:
     QLabel* bannerTimes_[3] = {};
     QLabel* ramadanCaption_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    // Each column's width for its contents; the grid spreads what is left of its width over them.
+    std::vector<int> naturalWidths_;
     CalculationNote* note_ = nullptr;
     QPushButton* exportCSV_ = nullptr;
     QPushButton* exportICS_ = nullptr;
