@@ -8,7 +8,7 @@
 namespace Orvessa {
 
 // The real services of the desktop, built once by the entry point and kept for the whole run: the one
-// place where the application is wired to platform/desktop. The store reaches them only through
+// place where the application is wired to services/desktop. The store reaches them only through
 // AppServices.
 class DesktopServices {
 public:

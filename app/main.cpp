@@ -1,6 +1,6 @@
 // The application's entry: one running copy per user, the store, the shell, the event loop.
-#include "app/views/OrvessaApp.hpp"
-#include "platform/desktop/SingleInstance.hpp"
+#include "app/views/shell/OrvessaApp.hpp"
+#include "services/desktop/SingleInstance.hpp"
 
 #include "app/DesktopServices.hpp"
 #include "app/state/AppStore.hpp"

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libhowardhinnant-date-dev tzdata
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite twice:
-# a normal build, then one with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds and runs the whole test suite twice: a normal build, then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the fuzz targets with clang and gives each
+# a short run on its committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/layers.sh >/dev/null
 
 jobs=$(nproc)
 cmake_options=()
@@ -30,3 +32,14 @@ run_suite build/ci-release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE
 echo "== address and undefined-behaviour sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF
+
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets"
+  # The targets compile their readers with the fuzzer's instrumentation themselves; the libraries they
+  # link need no debug information.
+  cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" -DORVESSA_WERROR=ON -DORVESSA_BUILD_FUZZERS=ON \
+        -DORVESSA_BUILD_TESTS=OFF -DORVESSA_BUILD_BENCHMARKS=OFF ${CCACHE_BASEDIR:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+  cmake --build build/ci-fuzz -j "$jobs" --target orvessa_fuzzers
+  bash fuzz/smoke.sh build/ci-fuzz/fuzz 5
+fi

@@ -1,7 +1,7 @@
 // orvessa-icon-svg <file>: writes the application icon as SVG, drawn from the mark's path: the mark in
 // white on a rounded square of the tint.
-#include "app/views/KaabaIcon.hpp"
-#include "app/views/Theme.hpp"
+#include "app/views/today/KaabaIcon.hpp"
+#include "app/views/style/Theme.hpp"
 
 #include <QPainterPath>
 

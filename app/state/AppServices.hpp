@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/services/Clock.hpp"
-#include "platform/services/Geocoder.hpp"
-#include "platform/services/LocationManager.hpp"
-#include "platform/services/LoginItemService.hpp"
-#include "platform/services/SystemObservers.hpp"
-#include "platform/services/TimerService.hpp"
-#include "platform/services/UserNotificationCenter.hpp"
-#include "platform/services/WidgetCenter.hpp"
-#include "platform/services/Workspace.hpp"
+#include "services/interfaces/Clock.hpp"
+#include "services/interfaces/Geocoder.hpp"
+#include "services/interfaces/LocationManager.hpp"
+#include "services/interfaces/LoginItemService.hpp"
+#include "services/interfaces/SystemObservers.hpp"
+#include "services/interfaces/TimerService.hpp"
+#include "services/interfaces/UserNotificationCenter.hpp"
+#include "services/interfaces/WidgetCenter.hpp"
+#include "services/interfaces/Workspace.hpp"
 #include "platform/storage/UserDefaults.hpp"
 #include "platform/tasks/Executor.hpp"
 

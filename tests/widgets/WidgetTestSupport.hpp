@@ -4,8 +4,8 @@
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Sharing/WidgetContext.hpp"
-#include "platform/services/Clock.hpp"
-#include "platform/widgetkit/WidgetEnvironment.hpp"
+#include "services/interfaces/Clock.hpp"
+#include "widgets/widgetkit/WidgetEnvironment.hpp"
 #include "tests/PrayerCore/LocalTime.hpp"
 #include "widgets/Selvane/WidgetDataSource.hpp"
 

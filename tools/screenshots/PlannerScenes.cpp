@@ -1,8 +1,8 @@
 // The flight planner with a real Jakarta to Jeddah flight estimated, and its airport search sheet.
 #include "tools/screenshots/ScreenshotScenes.hpp"
 
-#include "app/views/AirportSearchView.hpp"
-#include "app/views/FlightPlannerView.hpp"
+#include "app/views/planner/AirportSearchView.hpp"
+#include "app/views/planner/FlightPlannerView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 

@@ -2,10 +2,10 @@
 // the Ramadan screen.
 #include "tools/screenshots/ScreenshotScenes.hpp"
 
-#include "app/views/LocationsView.hpp"
-#include "app/views/RamadanView.hpp"
-#include "app/views/SettingsView.hpp"
-#include "app/views/TimetableView.hpp"
+#include "app/views/settings/LocationsView.hpp"
+#include "app/views/timetables/RamadanView.hpp"
+#include "app/views/settings/SettingsView.hpp"
+#include "app/views/timetables/TimetableView.hpp"
 
 #include <QLineEdit>
 #include <QToolButton>

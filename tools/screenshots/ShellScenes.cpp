@@ -2,10 +2,10 @@
 // and during one), on Qibla, the location prompt on its own, and the tray panel.
 #include "tools/screenshots/ScreenshotScenes.hpp"
 
-#include "app/views/LocationPrompt.hpp"
-#include "app/views/MainView.hpp"
-#include "app/views/MenuView.hpp"
-#include "app/views/ViewStyle.hpp"
+#include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/shell/MainView.hpp"
+#include "app/views/shell/MenuView.hpp"
+#include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Flight/SavedFlight.hpp"

@@ -1,6 +1,6 @@
 #include "widgets/Selvane/FlightPlannerWidgetView.hpp"
 
-#include "platform/widgetkit/SystemSymbol.hpp"
+#include "widgets/widgetkit/SystemSymbol.hpp"
 #include "widgets/Selvane/FlightWidgetContent.hpp"
 #include "widgets/Selvane/ViewText.hpp"
 #include "widgets/Selvane/WidgetBody.hpp"

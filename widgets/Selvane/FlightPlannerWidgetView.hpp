@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetEnvironment.hpp"
+#include "widgets/widgetkit/WidgetEnvironment.hpp"
 #include "widgets/Selvane/PrayerEntry.hpp"
 
 #include <QWidget>

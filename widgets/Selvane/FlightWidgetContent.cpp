@@ -3,9 +3,9 @@
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Flight/FlightClock.hpp"
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
-#include "platform/widgetkit/SystemSymbol.hpp"
-#include "platform/widgetkit/TextTimer.hpp"
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/SystemSymbol.hpp"
+#include "widgets/widgetkit/TextTimer.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/Selvane/ViewText.hpp"
 #include "widgets/Selvane/WidgetQiblaView.hpp"
 

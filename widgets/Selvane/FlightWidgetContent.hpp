@@ -5,7 +5,7 @@
 #include "PrayerCore/Flight/FlightPrayerEvent.hpp"
 #include "PrayerCore/Records/AppPreferences.hpp"
 #include "PrayerCore/Records/Place.hpp"
-#include "platform/widgetkit/WidgetEnvironment.hpp"
+#include "widgets/widgetkit/WidgetEnvironment.hpp"
 #include "widgets/Selvane/PrayerEntry.hpp"
 
 #include <QWidget>

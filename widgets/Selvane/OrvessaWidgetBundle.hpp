@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetBundle.hpp"
-#include "platform/widgetkit/WidgetExtensionEntry.hpp"
+#include "widgets/widgetkit/WidgetBundle.hpp"
+#include "widgets/widgetkit/WidgetExtensionEntry.hpp"
 #include "widgets/Selvane/WidgetDataSource.hpp"
 
 namespace Selvane {

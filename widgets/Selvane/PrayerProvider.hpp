@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgetkit/Timeline.hpp"
-#include "platform/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/widgetkit/Timeline.hpp"
+#include "widgets/widgetkit/TimelineProviderContext.hpp"
 #include "widgets/Selvane/PrayerEntry.hpp"
 #include "widgets/Selvane/WidgetDataSource.hpp"
 

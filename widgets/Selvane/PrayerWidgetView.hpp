@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetEnvironment.hpp"
-#include "platform/widgetkit/WidgetFamily.hpp"
+#include "widgets/widgetkit/WidgetEnvironment.hpp"
+#include "widgets/widgetkit/WidgetFamily.hpp"
 #include "widgets/Selvane/PrayerEntry.hpp"
 
 #include <QWidget>

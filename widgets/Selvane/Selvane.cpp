@@ -1,6 +1,6 @@
 #include "widgets/Selvane/Selvane.hpp"
 
-#include "platform/widgetkit/StaticConfiguration.hpp"
+#include "widgets/widgetkit/StaticConfiguration.hpp"
 #include "widgets/Selvane/FlightPlannerProvider.hpp"
 #include "widgets/Selvane/FlightPlannerWidgetView.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"

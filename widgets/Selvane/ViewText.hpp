@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgetkit/TextStyle.hpp"
-#include "platform/widgetkit/WidgetText.hpp"
+#include "widgets/widgetkit/TextStyle.hpp"
+#include "widgets/widgetkit/WidgetText.hpp"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "widgets/Selvane/WidgetBody.hpp"
 
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 
 #include <QLocale>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "PrayerCore/Localization/Bundle.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
-#include "platform/services/Clock.hpp"
+#include "services/interfaces/Clock.hpp"
 #include "platform/storage/Bundle.hpp"
 
 namespace Selvane {

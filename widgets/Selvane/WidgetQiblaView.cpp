@@ -1,7 +1,7 @@
 #include "widgets/Selvane/WidgetQiblaView.hpp"
 
-#include "platform/widgetkit/SystemSymbol.hpp"
-#include "platform/widgetkit/WidgetText.hpp"
+#include "widgets/widgetkit/SystemSymbol.hpp"
+#include "widgets/widgetkit/WidgetText.hpp"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetFamily.hpp"
+#include "widgets/widgetkit/WidgetFamily.hpp"
 
 #include <QPoint>
 #include <QString>

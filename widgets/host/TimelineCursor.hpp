@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetConfiguration.hpp"
+#include "widgets/widgetkit/WidgetConfiguration.hpp"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
 #include "platform/storage/Bundle.hpp"
-#include "platform/widgetkit/WidgetExtensionEntry.hpp"
+#include "widgets/widgetkit/WidgetExtensionEntry.hpp"
 
 #include <QLibrary>
 

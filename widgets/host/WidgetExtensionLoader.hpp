@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/widgetkit/WidgetBundle.hpp"
+#include "widgets/widgetkit/WidgetBundle.hpp"
 
 #include <QString>
 

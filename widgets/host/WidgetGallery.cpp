@@ -1,6 +1,6 @@
 #include "widgets/host/WidgetGallery.hpp"
 
-#include "platform/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/widgetkit/TimelineProviderContext.hpp"
 #include "widgets/host/WidgetHost.hpp"
 
 #include <QFrame>

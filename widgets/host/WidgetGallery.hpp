@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/services/Clock.hpp"
+#include "services/interfaces/Clock.hpp"
 
 #include <QWidget>
 

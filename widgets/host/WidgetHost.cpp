@@ -1,7 +1,7 @@
 #include "widgets/host/WidgetHost.hpp"
 
 #include "platform/storage/StorageError.hpp"
-#include "platform/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/widgetkit/TimelineProviderContext.hpp"
 #include "widgets/host/WidgetGallery.hpp"
 
 #include <QGuiApplication>

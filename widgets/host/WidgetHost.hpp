@@ -3,8 +3,8 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
-#include "platform/services/Clock.hpp"
-#include "platform/widgetkit/WidgetBundle.hpp"
+#include "services/interfaces/Clock.hpp"
+#include "widgets/widgetkit/WidgetBundle.hpp"
 #include "widgets/host/LinkOpener.hpp"
 #include "widgets/host/PlacementStore.hpp"
 #include "widgets/host/WidgetGallery.hpp"

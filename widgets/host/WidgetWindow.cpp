@@ -1,6 +1,6 @@
 #include "widgets/host/WidgetWindow.hpp"
 
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/host/RedactionEffect.hpp"
 #include "widgets/host/TimelineCursor.hpp"
 

@@ -3,8 +3,8 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
-#include "platform/services/Clock.hpp"
-#include "platform/widgetkit/WidgetConfiguration.hpp"
+#include "services/interfaces/Clock.hpp"
+#include "widgets/widgetkit/WidgetConfiguration.hpp"
 #include "widgets/host/Placement.hpp"
 #endif
 

@@ -3,8 +3,8 @@
 //   orvessa-widget-host [--gallery] [--extension <bundle folder>]
 //
 // Without placed widgets (or with --gallery) it opens the gallery to place some.
-#include "platform/desktop/SessionLockMonitor.hpp"
-#include "platform/desktop/WidgetReloadListener.hpp"
+#include "services/desktop/SessionLockMonitor.hpp"
+#include "services/desktop/WidgetReloadListener.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 #include "widgets/host/WidgetGallery.hpp"
 #include "widgets/host/WidgetHost.hpp"

@@ -1,6 +1,6 @@
 // Estimating and drawing a 24-hour flight in the planner: the estimator, the results group with its chart
 // and airport schedules, laid out and painted offscreen.
-#include "app/views/FlightPlannerView.hpp"
+#include "app/views/planner/FlightPlannerView.hpp"
 
 #include "tests/app/views/ViewTesting.hpp"
 

@@ -1,8 +1,8 @@
 // How long the timetable takes to switch to another month (the engine's days plus the grid) and the settings
 // form to take a new calculation profile (the save, the store's refresh and the form's redraw). Each should
 // fit in one frame, 16 ms.
-#include "app/views/SettingsView.hpp"
-#include "app/views/TimetableView.hpp"
+#include "app/views/settings/SettingsView.hpp"
+#include "app/views/timetables/TimetableView.hpp"
 #include "tests/app/state/AppStoreFakes.hpp"
 
 #include <QApplication>

@@ -17,8 +17,8 @@
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Reminders/NotificationScheduler.hpp"
 #include "PrayerCore/Reminders/ReminderPlanner.hpp"
-#include "platform/desktop/DesktopNotificationCenter.hpp"
-#include "tests/platform/desktop/notifications/NotificationTestSupport.hpp"
+#include "services/desktop/DesktopNotificationCenter.hpp"
+#include "tests/services/desktop/notifications/NotificationTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/views/FlightPlannerView.hpp"
+#include "app/views/planner/FlightPlannerView.hpp"
 
-#include "app/views/AirportSearchView.hpp"
-#include "app/views/FlightStatusView.hpp"
-#include "app/views/PlannerAirportButton.hpp"
+#include "app/views/planner/AirportSearchView.hpp"
+#include "app/views/today/FlightStatusView.hpp"
+#include "app/views/planner/PlannerAirportButton.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"

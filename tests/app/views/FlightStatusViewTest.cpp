@@ -1,7 +1,7 @@
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/FlightStatusView.hpp"
-#include "app/views/SymbolView.hpp"
+#include "app/views/today/FlightStatusView.hpp"
+#include "app/views/style/SymbolView.hpp"
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"

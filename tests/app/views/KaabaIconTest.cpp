@@ -1,6 +1,6 @@
 #include "tests/app/views/ViewTesting.hpp"
 
-#include "app/views/KaabaIcon.hpp"
+#include "app/views/today/KaabaIcon.hpp"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The Locations screen on a store of test doubles: typed coordinates are read whole and strictly, a place
 // is saved once however often it is chosen, and a city search can be replaced, fail, or find nothing.
-#include "app/views/LocationsView.hpp"
+#include "app/views/settings/LocationsView.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Records/PrayerError.hpp"

@@ -1,14 +1,14 @@
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/FlightPlannerView.hpp"
-#include "app/views/LocationsView.hpp"
-#include "app/views/RamadanView.hpp"
-#include "app/views/SettingsView.hpp"
-#include "app/views/TimetableView.hpp"
-#include "app/views/BusyIndicator.hpp"
-#include "app/views/MainView.hpp"
-#include "app/views/QiblaView.hpp"
-#include "app/views/TodayView.hpp"
+#include "app/views/planner/FlightPlannerView.hpp"
+#include "app/views/settings/LocationsView.hpp"
+#include "app/views/timetables/RamadanView.hpp"
+#include "app/views/settings/SettingsView.hpp"
+#include "app/views/timetables/TimetableView.hpp"
+#include "app/views/style/BusyIndicator.hpp"
+#include "app/views/shell/MainView.hpp"
+#include "app/views/today/QiblaView.hpp"
+#include "app/views/today/TodayView.hpp"
 
 #include <QListWidget>
 #include <QToolButton>

@@ -1,8 +1,8 @@
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/FlightStatusView.hpp"
-#include "app/views/MenuView.hpp"
-#include "app/views/SymbolView.hpp"
+#include "app/views/today/FlightStatusView.hpp"
+#include "app/views/shell/MenuView.hpp"
+#include "app/views/style/SymbolView.hpp"
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"

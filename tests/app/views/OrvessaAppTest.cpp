@@ -1,12 +1,12 @@
 // Runs from its own folder, whose resource bundle adds a right-to-left language ("ar") to the installed ones.
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/AppAlert.hpp"
-#include "app/views/MainView.hpp"
-#include "app/views/MenuView.hpp"
-#include "app/views/OrvessaApp.hpp"
-#include "app/views/PrayerAppDelegate.hpp"
-#include "app/views/QiblaView.hpp"
+#include "app/views/shell/AppAlert.hpp"
+#include "app/views/shell/MainView.hpp"
+#include "app/views/shell/MenuView.hpp"
+#include "app/views/shell/OrvessaApp.hpp"
+#include "app/views/shell/PrayerAppDelegate.hpp"
+#include "app/views/today/QiblaView.hpp"
 
 #include "PrayerCore/Flight/FlightClock.hpp"
 

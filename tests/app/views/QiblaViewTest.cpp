@@ -1,8 +1,8 @@
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/FlightStatusView.hpp"
-#include "app/views/LocationPrompt.hpp"
-#include "app/views/QiblaView.hpp"
+#include "app/views/today/FlightStatusView.hpp"
+#include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/today/QiblaView.hpp"
 
 #include "Heliq/Qibla.hpp"
 

@@ -1,7 +1,7 @@
 // The settings form on a store of test doubles: every control writes its field and saves, conditional rows
 // follow the method, and the argument texts read as people expect in each language.
-#include "app/views/SettingsView.hpp"
-#include "app/views/ValueStepper.hpp"
+#include "app/views/settings/SettingsView.hpp"
+#include "app/views/style/ValueStepper.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Sharing/SharedData.hpp"

@@ -4,7 +4,7 @@
 // around the harness's clock, and the texts a widget shows.
 #include "tests/app/views/ViewTesting.hpp"
 
-#include "app/views/ViewStyle.hpp"
+#include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Flight/SavedFlight.hpp"

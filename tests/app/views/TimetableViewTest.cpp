@@ -1,8 +1,8 @@
 // The timetable and Ramadan screens on a store of test doubles: month navigation in both calendars, the
 // triggers that reload or move the month, the Ramadan banner, and export through a chosen path.
-#include "app/views/RamadanView.hpp"
-#include "app/views/Theme.hpp"
-#include "app/views/TimetableView.hpp"
+#include "app/views/timetables/RamadanView.hpp"
+#include "app/views/style/Theme.hpp"
+#include "app/views/timetables/TimetableView.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"

@@ -1,10 +1,10 @@
 #include "tests/app/views/ShellTesting.hpp"
 
-#include "app/views/CalculationNote.hpp"
-#include "app/views/FlightStatusView.hpp"
-#include "app/views/LocationPrompt.hpp"
-#include "app/views/SymbolView.hpp"
-#include "app/views/TodayView.hpp"
+#include "app/views/today/CalculationNote.hpp"
+#include "app/views/today/FlightStatusView.hpp"
+#include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/style/SymbolView.hpp"
+#include "app/views/today/TodayView.hpp"
 
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 

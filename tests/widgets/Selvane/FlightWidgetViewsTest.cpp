@@ -4,8 +4,8 @@
 #include "widgets/Selvane/FlightWidgetContent.hpp"
 
 #include "PrayerCore/Flight/FlightClock.hpp"
-#include "platform/widgetkit/TextTimer.hpp"
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/TextTimer.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>

@@ -2,8 +2,8 @@
 
 #include "widgets/Selvane/PrayerWidgetView.hpp"
 
-#include "platform/widgetkit/TextTimer.hpp"
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/TextTimer.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>

@@ -3,10 +3,10 @@
 #include "widgets/host/WidgetHost.hpp"
 
 #include "PrayerCore/Sharing/SharedData.hpp"
-#include "platform/desktop/WidgetReloadListener.hpp"
-#include "platform/desktop/WidgetReloadSignal.hpp"
+#include "services/desktop/WidgetReloadListener.hpp"
+#include "services/desktop/WidgetReloadSignal.hpp"
 #include "platform/storage/Bundle.hpp"
-#include "platform/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"

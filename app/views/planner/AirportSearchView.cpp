@@ -1,0 +1,135 @@
+#include "app/views/planner/AirportSearchView.hpp"
+#include "app/views/style/ViewStyle.hpp"
+
+#include "app/state/AppStore.hpp"
+
+#include "PrayerCore/Flight/AirportCatalog.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Orvessa {
+
+namespace {
+
+// One result: "CGK · Soekarno–Hatta International Airport" over "Jakarta · Indonesia · Asia/Jakarta".
+QWidget* resultRow(const PrayerCore::FlightAirport& airport, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName("airportSearch.row");
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(8, 5, 8, 5);
+    column->setSpacing(3);
+    auto* title = new QLabel(qs(airport.code + " · " + airport.name), row);
+    title->setObjectName("airportSearch.rowTitle");
+    auto* detail = new QLabel(qs(airport.city + " · " + airport.country + " · " + airport.timeZoneID), row);
+    detail->setObjectName("airportSearch.rowDetail");
+    QFont small = detail->font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() - 1.5 : 10);
+    detail->setFont(small);
+    detail->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(title);
+    column->addWidget(detail);
+    return row;
+}
+
+} // namespace
+
+AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const PrayerCore::FlightAirport&)> select,
+                                     QWidget* parent)
+    : QDialog(parent), store_(store), select_(std::move(select))
+{
+    setObjectName("airportSearch");
+    const PrayerCore::AppLanguage& language = store_.preferences().language;
+    setWindowTitle(qs(language.text("Choose airport")));
+    setFixedSize(620, 460);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+
+    auto* bar = new QHBoxLayout;
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName("airportSearch.title");
+    QFont heading = title->font();
+    heading.setBold(true);
+    title->setFont(heading);
+    done_ = new QPushButton(qs(language.text("Done")), this);
+    done_->setObjectName("airportSearch.done");
+    done_->setAutoDefault(false);
+    bar->addWidget(title, 1);
+    bar->addWidget(done_);
+    column->addLayout(bar);
+
+    field_ = new QLineEdit(this);
+    field_->setObjectName("airportSearch.query");
+    field_->setPlaceholderText(qs(language.text("Airport code, name or city")));
+    field_->setClearButtonEnabled(true);
+    column->addWidget(field_);
+
+    // The hint lies over the (then empty) list, centred, in the same grid cell.
+    auto* stack = new QGridLayout;
+    list_ = new QListWidget(this);
+    list_->setObjectName("airportSearch.results");
+    list_->setUniformItemSizes(true);
+    hint_ = new QLabel(qs(language.text("Search by airport code, name or city.")), this);
+    hint_->setObjectName("airportSearch.hint");
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setMargin(16);
+    hint_->setMinimumWidth(420);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(list_, 0, 0);
+    stack->addWidget(hint_, 0, 0, Qt::AlignCenter);
+    column->addLayout(stack, 1);
+
+    connect(done_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text.toStdString()); });
+    connect(list_, &QListWidget::itemClicked, this, &AirportSearchView::choose);
+    connect(list_, &QListWidget::itemActivated, this, &AirportSearchView::choose);
+    setQuery({});
+    field_->setFocus();
+}
+
+void AirportSearchView::setQuery(std::string query)
+{
+    query_ = std::move(query);
+    // A query of spaces is not empty: it shows neither the hint nor any airport.
+    hint_->setVisible(query_.empty());
+    results_ = PrayerCore::AirportCatalog::search(query_);
+    list_->clear();
+    for (std::size_t index = 0; index < results_.size(); ++index) {
+        const PrayerCore::FlightAirport& airport = results_[index];
+        auto* item = new QListWidgetItem(list_);
+        item->setData(Qt::UserRole, qs(airport.code));
+        item->setData(Qt::AccessibleTextRole, qs(airport.code + " · " + airport.name));
+        QWidget* row = resultRow(airport, list_);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+}
+
+void AirportSearchView::choose(QListWidgetItem* item)
+{
+    if (!item || result() == QDialog::Accepted) {
+        return;
+    }
+    const int index = list_->row(item);
+    if (index < 0 || std::size_t(index) >= results_.size()) {
+        return;
+    }
+    const PrayerCore::FlightAirport airport = results_[std::size_t(index)];
+    if (select_) {
+        select_(airport);
+    }
+    accept();
+}
+
+} // namespace Orvessa

@@ -1,0 +1,230 @@
+#include "services/desktop/DesktopNotificationCenter.hpp"
+
+#include "PrayerCore/Reminders/NotificationError.hpp"
+#include "services/desktop/NotificationDBusDeliverer.hpp"
+#include "services/desktop/WallClockTimer.hpp"
+#include "platform/storage/StandardPaths.hpp"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+using PrayerCore::CalendarNotificationTrigger;
+using PrayerCore::NotificationError;
+using PrayerCore::NotificationRequest;
+using PrayerCore::TimeIntervalNotificationTrigger;
+
+[[noreturn]] void refuse(const std::string& why)
+{
+    throw NotificationError(NotificationError::notificationUnavailable, why);
+}
+
+} // namespace
+
+DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::filesystem::path dataFolder,
+                                                     std::unique_ptr<NotificationDeliverer> deliverer,
+                                                     std::unique_ptr<WallClockAlarm> alarm)
+    : clock_(clock),
+      file_(std::move(dataFolder)),
+      deliverer_(std::move(deliverer)),
+      alarm_(std::move(alarm)),
+      self_(std::make_shared<DesktopNotificationCenter*>(this))
+{
+    alarm_->setHandler([this] { recheck(); });
+    pending_ = file_.load();
+    if (file_.holdsUnreadableFile())
+        qWarning("The pending notifications in %s could not be read; the file is kept aside when reminders are next "
+                 "scheduled.",
+                 file_.path().c_str());
+    armForEarliest();
+}
+
+DesktopNotificationCenter::~DesktopNotificationCenter() = default;
+
+std::optional<std::filesystem::path> DesktopNotificationCenter::applicationDataFolder()
+{
+    const auto home = StandardPaths::dataHome();
+    if (!home)
+        return std::nullopt;
+    return *home / "orvessa";
+}
+
+std::unique_ptr<DesktopNotificationCenter> DesktopNotificationCenter::forDesktop(const Clock& clock)
+{
+    const auto folder = applicationDataFolder();
+    if (!folder)
+        return nullptr;
+    return std::make_unique<DesktopNotificationCenter>(clock, *folder, std::make_unique<NotificationDBusDeliverer>(),
+                                                       std::make_unique<WallClockTimer>());
+}
+
+void DesktopNotificationCenter::setDelegate(UserNotificationCenterDelegate* delegate)
+{
+    delegate_ = delegate;
+}
+
+Heliq::Date DesktopNotificationCenter::fireDate(const NotificationRequest& request, Heliq::Date now) const
+{
+    if (const auto* interval = std::get_if<TimeIntervalNotificationTrigger>(&request.trigger)) {
+        if (interval->repeats)
+            refuse("Repeating notifications are not supported.");
+        if (!std::isfinite(interval->timeInterval) || interval->timeInterval <= 0.0)
+            refuse("The notification's time interval must be a positive number of seconds.");
+        return now + interval->timeInterval;
+    }
+    const auto& calendar = std::get<CalendarNotificationTrigger>(request.trigger);
+    if (calendar.repeats)
+        refuse("Repeating notifications are not supported.");
+    const auto& fields = calendar.dateComponents;
+    // A full date names one instant (even a past one, which is then due at once); fewer fields name the
+    // next time they match.
+    const auto instant = fields.year && fields.month && fields.day
+                             ? calendar.calendar.date(fields)
+                             : calendar.calendar.nextDate(now, fields, RepeatedTimePolicy::first);
+    if (!instant)
+        refuse("The notification's date cannot be placed in its calendar.");
+    return *instant;
+}
+
+void DesktopNotificationCenter::commit(std::vector<Entry> entries)
+{
+    try {
+        file_.save(entries);
+    } catch (const std::exception& error) {
+        refuse(std::string("Could not keep the pending notifications: ") + error.what());
+    }
+    pending_ = std::move(entries);
+}
+
+void DesktopNotificationCenter::armForEarliest()
+{
+    try {
+        if (pending_.empty()) {
+            alarm_->disarm();
+            return;
+        }
+        const auto earliest = std::min_element(pending_.begin(), pending_.end(),
+                                               [](const Entry& a, const Entry& b) { return a.fireDate < b.fireDate; });
+        alarm_->arm(earliest->fireDate);
+    } catch (const std::exception& error) {
+        // Reminders still come on the next recheck (wake, clock change, next change of the plan).
+        qWarning("Could not arm the notification alarm: %s", error.what());
+    }
+}
+
+void DesktopNotificationCenter::recheck()
+{
+    const Heliq::Date now = clock_.now();
+    std::vector<Entry> due;
+    std::vector<Entry> waiting;
+    for (auto& entry : pending_)
+        (entry.fireDate <= now ? due : waiting).push_back(std::move(entry));
+    pending_ = std::move(waiting);
+
+    if (!due.empty()) {
+        // Out of the file before anything is shown, so that a crash or restart never shows one twice.
+        try {
+            file_.save(pending_);
+        } catch (const std::exception& error) {
+            qWarning("Could not remove delivered notifications from the pending file: %s", error.what());
+        }
+    }
+    armForEarliest();
+
+    std::erase_if(shown_, [&](const auto& shown) { return shown.second < now - shownMemory; });
+    std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.fireDate < b.fireDate; });
+    for (const auto& entry : due) {
+        if (now - entry.fireDate <= latenessLimit) {
+            shown_.emplace_back(entry.request.identifier, entry.fireDate);
+            present(entry.request);
+        } else {
+            qInfo("Notification \"%s\" dropped: it was due %.0f seconds ago.", entry.request.identifier.c_str(),
+                  now - entry.fireDate);
+        }
+    }
+}
+
+void DesktopNotificationCenter::present(const NotificationRequest& request)
+{
+    if (!delegate_) {
+        deliverer_->deliver(request, request.content.playsDefaultSound);
+        return;
+    }
+    std::weak_ptr<DesktopNotificationCenter*> center = self_;
+    delegate_->willPresentNotification(request, [center, request](NotificationPresentationOptions options) {
+        const auto alive = center.lock();
+        if (!alive)
+            return;
+        if (!contains(options, NotificationPresentationOptions::banner) &&
+            !contains(options, NotificationPresentationOptions::list))
+            return;
+        const bool sound = request.content.playsDefaultSound && contains(options, NotificationPresentationOptions::sound);
+        (*alive)->deliverer_->deliver(request, sound);
+    });
+}
+
+Task<std::vector<NotificationRequest>> DesktopNotificationCenter::pendingNotificationRequests()
+{
+    // A new plan made at the very instant a request comes due (the tick and the alarm at the same time,
+    // the wake event before the alarm) must not find it still pending and withdraw it unseen.
+    recheck();
+    std::vector<NotificationRequest> requests;
+    requests.reserve(pending_.size());
+    for (const auto& entry : pending_)
+        requests.push_back(entry.request);
+    co_return requests;
+}
+
+Task<void> DesktopNotificationCenter::add(NotificationRequest request)
+{
+    const Heliq::Date due = fireDate(request, clock_.now());
+    recheck();  // what came due is shown before a request of the same identifier can replace it
+    if (std::find(shown_.begin(), shown_.end(), std::pair(request.identifier, due)) != shown_.end())
+        co_return;
+    std::vector<Entry> entries = pending_;
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const Entry& entry) { return entry.request.identifier == request.identifier; });
+    if (same != entries.end() && same->request == request && same->fireDate == due)
+        co_return;  // every plan adds its requests again; the file need not be rewritten for each
+    if (same != entries.end())
+        *same = Entry{std::move(request), due};
+    else
+        entries.push_back(Entry{std::move(request), due});
+    commit(std::move(entries));
+    armForEarliest();
+    co_return;
+}
+
+void DesktopNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
+{
+    recheck();  // a request that came due is shown, not withdrawn unseen
+    std::vector<Entry> entries = pending_;
+    const auto removed = std::erase_if(entries, [&](const Entry& entry) {
+        return std::find(identifiers.begin(), identifiers.end(), entry.request.identifier) != identifiers.end();
+    });
+    if (removed == 0)
+        return;
+    commit(std::move(entries));
+    armForEarliest();
+}
+
+Task<PrayerCore::NotificationAuthorizationStatus> DesktopNotificationCenter::currentAuthorizationStatus()
+{
+    const bool answers = co_await deliverer_->serviceAnswers();
+    co_return answers ? PrayerCore::NotificationAuthorizationStatus::authorized
+                      : PrayerCore::NotificationAuthorizationStatus::denied;
+}
+
+Task<bool> DesktopNotificationCenter::requestAuthorization(PrayerCore::NotificationAuthorizationOptions)
+{
+    co_return co_await deliverer_->serviceAnswers();
+}
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#include "services/desktop/SingleInstance.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The wire format: four bytes of length (big-endian), then that many bytes of UTF-8.
+constexpr int headerBytes = 4;
+// A connection that has not delivered its message by then is dropped.
+constexpr int readTimeoutMs = 2000;
+
+bool isPrivateFolder(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+} // namespace
+
+QString SingleInstance::defaultFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+        return runtime;
+    }
+    // Without a runtime folder: a folder of our own in the temporary folder, which nobody else may enter,
+    // so nobody else can put a socket there in our name.
+    const QString fallback = QDir::tempPath() + QStringLiteral("/orvessa-") + QString::number(::getuid());
+    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
+    return isPrivateFolder(fallback) ? fallback : QString();
+}
+
+SingleInstance::SingleInstance(QString name, QString folder, QObject* parent) : QObject(parent)
+{
+    if (folder.isEmpty()) {
+        folder = defaultFolder();
+    }
+    if (!folder.isEmpty()) {
+        socketPath_ = folder + QLatin1Char('/') + name + QStringLiteral(".socket");
+    }
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs)
+{
+    if (socketPath_.isEmpty()) {
+        return Role::failed;
+    }
+    // Two copies started at the same moment must not both take the socket, so the look and the take
+    // happen under a lock. The lock of a killed copy is stale: its process no longer exists.
+    QLockFile lock(socketPath_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(timeoutMs)) {
+        return Role::failed;
+    }
+
+    QLocalSocket client;
+    client.connectToServer(socketPath_);
+    if (client.waitForConnected(timeoutMs)) {
+        QByteArray bytes = message.toUtf8();
+        if (bytes.size() > maximumMessageBytes) {
+            bytes.clear();
+        }
+        QByteArray packet(headerBytes, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(bytes.size()), packet.data());
+        packet += bytes;
+        client.write(packet);
+        client.waitForBytesWritten(timeoutMs);
+        client.disconnectFromServer();
+        return Role::secondary;
+    }
+
+    // Nobody answers: whatever socket file is there was left by a copy that ended without removing it.
+    QLocalServer::removeServer(socketPath_);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(socketPath_)) {
+        server_.reset();
+        return Role::failed;
+    }
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return Role::primary;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(this);
+        socket->setReadBufferSize(headerBytes + maximumMessageBytes + 1);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A copy that connects and then says nothing is let go.
+        QTimer::singleShot(readTimeoutMs, socket, [socket] { socket->abort(); });
+        readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (socket->property("done").toBool() || socket->bytesAvailable() < headerBytes) {
+        return;
+    }
+    QByteArray header = socket->peek(headerBytes);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > static_cast<quint32>(maximumMessageBytes)) {
+        socket->setProperty("done", true);
+        socket->abort();
+        emit messageReceived(QString());
+        return;
+    }
+    if (socket->bytesAvailable() < headerBytes + static_cast<qint64>(length)) {
+        return;
+    }
+    socket->read(headerBytes);
+    const QByteArray bytes = socket->read(length);
+    socket->setProperty("done", true);
+    socket->disconnectFromServer();
+    QString text = QString::fromUtf8(bytes);
+    // Bytes that are not UTF-8 are not a link; the message still brings the window forward.
+    if (text.toUtf8() != bytes) {
+        text.clear();
+    }
+    emit messageReceived(text);
+}
+
+} // namespace platform

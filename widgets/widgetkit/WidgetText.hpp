@@ -1,0 +1,37 @@
+#pragma once
+
+#include "widgets/widgetkit/TextStyle.hpp"
+
+#include <QLabel>
+
+namespace WidgetKit {
+
+// One line of widget text (or, with word wrap on, a paragraph). When the text does not fit, its font shrinks down to `minimumScaleFactor`
+// of its size, and only then is the end elided. `text()` stays the whole text.
+class WidgetText : public QLabel {
+public:
+    explicit WidgetText(const QString& text, TextStyle style, TextColor color = TextColor::primary,
+                        QWidget* parent = nullptr);
+
+    void setMinimumScaleFactor(double factor);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setTextColor(TextColor color);
+    // Lets the text run over as many lines as it needs, growing in height with its width.
+    void wrapLines();
+    TextColor textColor() const { return color_; }
+
+    // The font the text is drawn in at the current width.
+    QFont fittedFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double minimumScaleFactor_ = 1.0;
+    TextColor color_;
+};
+
+} // namespace WidgetKit
