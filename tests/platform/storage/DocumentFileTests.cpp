@@ -148,13 +148,18 @@ TEST_F(DocumentFileTest, AWriterKilledMidwayLeavesNoTemporaryFile)
             continue; // it finished first: nothing learnt, try again
         ::kill(writer, SIGKILL);
         ::waitpid(writer, &status, 0);
+        if (!WIFSIGNALED(status))
+            continue; // on a busy machine the writer may still have finished before the signal
         ++killedMidway;
 
         SCOPED_TRACE("round " + std::to_string(round));
         Names left = entries(folder);
-        if (replacing) {
-            EXPECT_EQ(left.erase("Prayer-Times.csv"), 1u);
-            EXPECT_EQ(readBytes(file), "the older export\n");
+        if (left.erase("Prayer-Times.csv") == 1) {
+            // The old export, or (killed after the rename) the whole new one; never a part.
+            const std::string now = readBytes(file);
+            EXPECT_TRUE((replacing && now == "the older export\n") || now == bytes) << now.size() << " bytes";
+        } else {
+            EXPECT_FALSE(replacing) << "the older export is gone";
         }
         if (unnamed) {
             EXPECT_EQ(left, Names{});
