@@ -18,12 +18,23 @@ std::string_view textOf(const platform::PropertyListData& bytes)
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// What a store holds under `key`; a file that cannot be read or parsed is reported, never taken for one
+// that holds nothing: it may well hold the user's record.
+std::optional<platform::PropertyListValue> storedValue(const platform::UserDefaults& defaults, std::string_view key)
+{
+    auto found = defaults.lookup(key);
+    if (found.status == platform::UserDefaults::LookupStatus::unreadable) {
+        throw platform::StorageError(found.problem);
+    }
+    return std::move(found.value);
+}
+
 // The data value under `key` in the application's own defaults; none when there is no value at all.
 // A value of any other kind is not something this program ever wrote there, so it is reported rather
 // than overwritten later by a fresh default.
 std::optional<platform::PropertyListData> ownData(const platform::UserDefaults& defaults, std::string_view key)
 {
-    const auto value = defaults.value(key);
+    const auto value = storedValue(defaults, key);
     if (!value) {
         return std::nullopt;
     }
@@ -60,7 +71,9 @@ std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defa
     const bool fromLegacy = !source;
     if (fromLegacy) {
         if (legacy) {
-            source = legacy->data(preferencesKey);
+            if (const auto value = storedValue(*legacy, preferencesKey); value && value->asData()) {
+                source = *value->asData();
+            }
         }
         if (!source) {
             return std::nullopt;

@@ -31,13 +31,15 @@ inline constexpr std::string_view flightKey = "flight.v1";
 // byte for byte, into `defaults` once it has read and validated (a copy that cannot be written is left
 // for the next call); `legacy` itself is never written.
 // Throws PrayerError::invalidInput when the own value is not a data value or the preferences read are
-// not valid, and JSONDecodingError when the bytes are not a readable record. The stored values stay
-// as they are whenever this throws.
+// not valid, JSONDecodingError when the bytes are not a readable record, and platform::StorageError when
+// a store's file cannot be read or parsed (the earlier release's is not consulted when the own one cannot
+// be read). The stored values stay as they are whenever this throws.
 std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defaults,
                                               const std::optional<platform::UserDefaults>& legacy = std::nullopt);
 
-// The saved flight, or none. Throws PrayerError::invalidInput for a stored value that is not a data value
-// and JSONDecodingError for bytes that are not a readable record. The plan is not validated here.
+// The saved flight, or none. Throws PrayerError::invalidInput for a stored value that is not a data value,
+// JSONDecodingError for bytes that are not a readable record and platform::StorageError when the file
+// cannot be read or parsed. The plan is not validated here.
 std::optional<SavedFlight> loadFlight(const platform::UserDefaults& defaults);
 
 // The defaults of the App Group that the running executable's information property list names under

@@ -8,6 +8,7 @@
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "platform/storage/StorageError.hpp"
 
 #include <exception>
 #include <utility>
@@ -21,6 +22,9 @@ namespace {
 // One kilometre is plenty for prayer times and spares the positioning service a precise fix.
 constexpr double desiredAccuracyMetres = 1000.0;
 constexpr double tickSeconds = 30.0;
+
+constexpr const char* settingsUnreadableText =
+    "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
 
 // The earlier release kept its preferences in a domain of its own; the preview build in another.
 std::string legacyDomain(const std::optional<std::string>& bundleIdentifier)
@@ -119,7 +123,7 @@ void AppStore::loadStoredRecords()
                 preferences_ = std::move(*loaded);
             }
         } catch (const std::exception&) {
-            error_ = "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
+            error_ = settingsUnreadableText;
             loadFailed_ = true;
         }
 
@@ -131,6 +135,12 @@ void AppStore::loadStoredRecords()
                 flightEstimate_ = std::move(estimate);
                 savedFlight_ = std::move(*flight);
             }
+        } catch (const platform::StorageError&) {
+            // The settings file itself cannot be read: the flight in it is as unknown as the settings, and
+            // only resetting the settings gets past the file, so the settings text is the one to show.
+            flightLoadFailed_ = true;
+            error_ = settingsUnreadableText;
+            loadFailed_ = true;
         } catch (const std::exception&) {
             flightLoadFailed_ = true;
             error_ = "Saved flight could not be read. Remove the saved flight to start again.";
@@ -235,7 +245,18 @@ std::string AppStore::menuBarTitle() const
     return language.text("Prayer Times");
 }
 
+void AppStore::settingsFileUnreadable()
+{
+    publish(loadFailed_, true);
+    publish(error_, std::string(settingsUnreadableText));
+}
+
 void AppStore::savePreferences()
+{
+    storePreferences(false);
+}
+
+void AppStore::storePreferences(bool overUnreadable)
 {
     if (loadFailed_) {
         return;
@@ -244,13 +265,14 @@ void AppStore::savePreferences()
         publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
-    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); })) {
+    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); }, overUnreadable)) {
         return;
     }
     refresh();
 }
 
-bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record)
+bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                           bool overUnreadable)
 {
     // Both a record that cannot be written as JSON and a write the disk refuses are reported, not passed
     // over: the user would otherwise believe the setting was kept.
@@ -258,6 +280,13 @@ bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore:
         const std::string bytes = SharedData::storedJSONText(record());
         if (!services_.storage.standard) {
             throw std::runtime_error("No folder for the settings was found.");
+        }
+        // A file damaged since start-up (by another program, a full disk) gets what a damaged file gets at
+        // start-up; without this the write below would set it aside and start a new one without a word.
+        if (!overUnreadable
+            && services_.storage.standard->lookup(key).status == platform::UserDefaults::LookupStatus::unreadable) {
+            settingsFileUnreadable();
+            return false;
         }
         services_.storage.standard->set(key, platform::PropertyListValue::data(bytes));
     } catch (const std::exception& failure) {
@@ -279,7 +308,8 @@ void AppStore::resetSettings()
         // The save below writes the same key and reports a disk that refuses writes.
     }
     publish(error_, std::nullopt);
-    savePreferences();
+    // The user's word: a settings file that cannot be read is kept beside the new one.
+    storePreferences(true);
 }
 
 } // namespace Orvessa

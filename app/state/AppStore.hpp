@@ -157,8 +157,14 @@ private:
     std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
     void failRefresh(const std::string& description);
     // Writes the record's JSON under `key` in the application's defaults; false (with `error` set) when
-    // it cannot be encoded or written.
-    bool storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record);
+    // it cannot be encoded or written. A settings file that cannot be read is left as it is (see
+    // settingsFileUnreadable()) unless `overUnreadable`, when it is kept beside the new one.
+    bool storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                     bool overUnreadable = false);
+    // savePreferences(), and with `overUnreadable` the save of a reset, the user's word to start again.
+    void storePreferences(bool overUnreadable);
+    // The settings file cannot be read: the same as unreadable stored preferences, whenever it is found.
+    void settingsFileUnreadable();
     bool authorizedAlways() const;
     // The bodies of the reminder and geocoding tasks. They hold the store weakly and give up once it is gone.
     static platform::Task<void> replaceReminders(std::weak_ptr<AppStore*> weak,

@@ -161,6 +161,12 @@ void AppStore::removeFlight()
 {
     try {
         if (services_.storage.standard) {
+            // Nothing can be taken out of a file that cannot be read; resetting the settings sets it aside.
+            if (services_.storage.standard->lookup(SharedData::flightKey).status
+                == platform::UserDefaults::LookupStatus::unreadable) {
+                settingsFileUnreadable();
+                return;
+            }
             services_.storage.standard->remove(SharedData::flightKey);
         }
     } catch (const std::exception& failure) {

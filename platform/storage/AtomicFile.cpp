@@ -1,5 +1,6 @@
 #include "platform/storage/AtomicFile.hpp"
 
+#include "platform/storage/LinkTarget.hpp"
 #include "platform/storage/StorageError.hpp"
 
 #include <fcntl.h>
@@ -44,15 +45,23 @@ void writeAll(int descriptor, std::string_view bytes)
     }
 }
 
-void flushFolder(const FolderLock& lock)
+void flushFolder(int folder, const std::filesystem::path& path)
 {
-    if (::fsync(lock.descriptor()) != 0)
-        fail("Could not flush the folder " + lock.folder().string(), errno);
+    if (::fsync(folder) != 0) {
+        const int error = errno;
+        fail("Could not flush the folder " + path.string(), error);
+    }
 }
 
 // A descriptor closed on scope exit.
 struct Descriptor {
     int value = -1;
+    Descriptor() = default;
+    explicit Descriptor(int v) : value(v) {}
+    Descriptor(Descriptor&& other) noexcept : value(other.release()) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
         if (value >= 0)
@@ -66,6 +75,50 @@ struct Descriptor {
     }
 };
 
+// Where the file `name` of a locked folder really is: in that folder, or, when the name is a symbolic
+// link, wherever its links end. Writes go there, so that the link stays a link.
+struct Location {
+    std::filesystem::path folder;
+    std::string name;
+    int descriptor = -1; // the folder's: the lock's own, or `opened`
+    Descriptor opened;
+
+    std::filesystem::path file() const { return folder / name; }
+};
+
+Location locate(const FolderLock& lock, std::string_view name)
+{
+    Location location;
+    const std::filesystem::path named = lock.folder() / std::string(name);
+    const std::filesystem::path target = LinkTarget::resolve(named);
+    if (target == named) {
+        location.folder = lock.folder();
+        location.name = std::string(name);
+        location.descriptor = lock.descriptor();
+        return location;
+    }
+    location.folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    location.name = target.filename().string();
+    location.opened.value = ::open(location.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (location.opened.value < 0) {
+        const int error = errno;
+        fail("Could not open the folder " + location.folder.string(), error);
+    }
+    location.descriptor = location.opened.value;
+    return location;
+}
+
+void removeTemporariesIn(int folder, const std::filesystem::path& path, std::string_view name)
+{
+    const std::string prefix = temporaryPrefix(name);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() == prefix.size() + temporaryRandomLength && entry.starts_with(prefix))
+            ::unlinkat(folder, entry.c_str(), 0);
+    }
+}
+
 } // namespace
 
 ReadResult read(const std::filesystem::path& file, std::size_t limit)
@@ -74,7 +127,8 @@ ReadResult read(const std::filesystem::path& file, std::size_t limit)
     Descriptor descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (descriptor.value < 0) {
         result.error = errno;
-        result.status = result.error == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+        // A plain file standing where a folder of the path should be: nothing can be at the path either.
+        result.status = result.error == ENOENT || result.error == ENOTDIR ? ReadStatus::missing : ReadStatus::failed;
         return result;
     }
     struct stat status {};
@@ -132,12 +186,16 @@ void createFolders(const std::filesystem::path& folder)
     std::filesystem::path partial;
     for (const auto& component : folder) {
         partial /= component;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            fail("Could not create the folder " + partial.string(), errno);
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
+            fail("Could not create the folder " + partial.string(), error);
+        }
     }
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        fail("Could not create the folder " + folder.string(), errno);
+    if (::stat(folder.c_str(), &status) != 0) {
+        const int error = errno;
+        fail("Could not create the folder " + folder.string(), error);
+    }
     if (!S_ISDIR(status.st_mode))
         fail("Could not create the folder " + folder.string(), ENOTDIR);
 }
@@ -145,8 +203,10 @@ void createFolders(const std::filesystem::path& folder)
 FolderLock::FolderLock(std::filesystem::path folder) : folder_(std::move(folder))
 {
     descriptor_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor_ < 0)
-        fail("Could not open the folder " + folder_.string(), errno);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        fail("Could not open the folder " + folder_.string(), error);
+    }
     while (::flock(descriptor_, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
@@ -164,57 +224,70 @@ FolderLock::~FolderLock()
 
 void removeStaleTemporaries(const FolderLock& lock, std::string_view name)
 {
-    const std::string prefix = temporaryPrefix(name);
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(lock.folder(), error), end; !error && it != end; it.increment(error)) {
-        const std::string entry = it->path().filename().string();
-        if (entry.size() == prefix.size() + temporaryRandomLength && entry.starts_with(prefix))
-            ::unlinkat(lock.descriptor(), entry.c_str(), 0);
+    removeTemporariesIn(lock.descriptor(), lock.folder(), name);
+    try {
+        // A write through a link leaves its temporary file beside the link's target.
+        const Location location = locate(lock, name);
+        if (location.descriptor != lock.descriptor())
+            removeTemporariesIn(location.descriptor, location.folder, location.name);
+    } catch (const StorageError&) {
+        // The write that follows meets the same trouble and reports it.
     }
 }
 
 std::string keepCopy(const FolderLock& lock, std::string_view name)
 {
-    const std::string source(name);
+    const Location location = locate(lock, name);
+    const std::string& source = location.name;
     constexpr int attempts = 1000;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::string copy = source + ".unreadable";
         if (attempt > 1)
             copy.append("-").append(std::to_string(attempt));
-        if (::linkat(lock.descriptor(), source.c_str(), lock.descriptor(), copy.c_str(), 0) == 0) {
-            flushFolder(lock);
+        if (::linkat(location.descriptor, source.c_str(), location.descriptor, copy.c_str(), 0) == 0) {
+            flushFolder(location.descriptor, location.folder);
             return copy;
         }
-        if (errno == EEXIST)
+        const int linkError = errno;
+        if (linkError == EEXIST)
             continue;
-        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS)
-            fail("Could not keep a copy of " + (lock.folder() / source).string(), errno);
+        if (linkError != EPERM && linkError != EXDEV && linkError != EMLINK && linkError != ENOTSUP && linkError != ENOSYS)
+            fail("Could not keep a copy of " + location.file().string(), linkError);
 
-        // No hard links on this file system: copy the bytes instead.
+        // No hard link here (a file system without them, or a file the system will not let us link): copy
+        // the bytes instead.
         std::error_code error;
-        const auto from = lock.folder() / source;
-        const auto to = lock.folder() / copy;
+        const auto from = location.file();
+        const auto to = location.folder / copy;
         if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error)) {
             if (error == std::errc::file_exists)
                 continue;
-            std::filesystem::remove(to, error);
-            fail("Could not keep a copy of " + from.string(), error.value());
+            const int copyError = error.value();
+            std::error_code ignored;
+            std::filesystem::remove(to, ignored);
+            fail("Could not keep a copy of " + from.string(), copyError);
         }
         Descriptor descriptor{::open(to.c_str(), O_RDONLY | O_CLOEXEC)};
-        if (descriptor.value < 0 || ::fsync(descriptor.value) != 0)
-            fail("Could not flush the copy " + to.string(), errno);
-        flushFolder(lock);
+        if (descriptor.value < 0 || ::fsync(descriptor.value) != 0) {
+            const int flushError = errno;
+            fail("Could not flush the copy " + to.string(), flushError);
+        }
+        flushFolder(location.descriptor, location.folder);
         return copy;
     }
-    fail("Could not keep a copy of " + (lock.folder() / source).string(), EEXIST);
+    fail("Could not keep a copy of " + location.file().string(), EEXIST);
 }
 
 void replace(const FolderLock& lock, std::string_view name, std::string_view bytes)
 {
-    std::string temporary = (lock.folder() / (temporaryPrefix(name) + std::string(temporaryRandomLength, 'X'))).string();
+    const Location location = locate(lock, name);
+    std::string temporary =
+        (location.folder / (temporaryPrefix(location.name) + std::string(temporaryRandomLength, 'X'))).string();
     Descriptor descriptor{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (descriptor.value < 0)
-        fail("Could not create a temporary file in " + lock.folder().string(), errno);
+    if (descriptor.value < 0) {
+        const int error = errno;
+        fail("Could not create a temporary file in " + location.folder.string(), error);
+    }
     const std::string temporaryName = std::filesystem::path(temporary).filename().string();
     try {
         writeAll(descriptor.value, bytes);
@@ -222,13 +295,13 @@ void replace(const FolderLock& lock, std::string_view name, std::string_view byt
             throw std::system_error(errno, std::system_category());
         if (::close(descriptor.release()) != 0)
             throw std::system_error(errno, std::system_category());
-        if (::renameat(lock.descriptor(), temporaryName.c_str(), lock.descriptor(), std::string(name).c_str()) != 0)
+        if (::renameat(location.descriptor, temporaryName.c_str(), location.descriptor, location.name.c_str()) != 0)
             throw std::system_error(errno, std::system_category());
     } catch (const std::system_error& error) {
-        ::unlinkat(lock.descriptor(), temporaryName.c_str(), 0);
-        fail("Could not write " + (lock.folder() / std::string(name)).string(), error.code().value());
+        ::unlinkat(location.descriptor, temporaryName.c_str(), 0);
+        fail("Could not write " + location.file().string(), error.code().value());
     }
-    flushFolder(lock);
+    flushFolder(location.descriptor, location.folder);
 }
 
 } // namespace platform::AtomicFile

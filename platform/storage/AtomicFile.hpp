@@ -14,7 +14,7 @@ namespace platform::AtomicFile {
 
 enum class ReadStatus {
     read,     // `bytes` holds the whole file
-    missing,  // there is no such file
+    missing,  // there is no such file (nor can there be: a file stands where a folder of the path should)
     tooLarge, // the file is larger than the limit the caller gave; nothing was read
     failed    // the file exists but could not be read (`error` holds errno), or it is not a regular file
 };
@@ -49,19 +49,23 @@ private:
     int descriptor_ = -1;
 };
 
-// The functions below work on a file named `name` inside the locked folder.
+// The functions below work on a file named `name` inside the locked folder. When that name is a symbolic
+// link, they work on the file at the end of its links (LinkTarget), in that file's own folder, so that
+// the link survives. Their errors carry the reason the system gave.
 
-// Removes temporary files a writer left behind when it was killed before its rename. Only writers
-// create them and every writer holds the lock, so any that exist now belong to no running write.
+// Removes temporary files a writer left behind when it was killed before its rename (beside the link's
+// target too). Only writers create them and every writer holds the lock, so any that exist now belong to
+// no running write.
 void removeStaleTemporaries(const FolderLock& lock, std::string_view name);
 
 // Keeps the current content of the file under a new name beside it ("<name>.unreadable", then
-// "<name>.unreadable-2", ...), as a second link to the same bytes or, where the file system has no
-// links, as a flushed copy; the folder is flushed before returning. Returns the new name. Throws
-// StorageError when no copy could be made.
+// "<name>.unreadable-2", ...), as a second link to the same bytes or, where the system makes no such
+// link, as a flushed copy; the folder is flushed before returning. Returns the new name (in the link
+// target's folder when the file is a link). Throws StorageError when no copy could be made.
 std::string keepCopy(const FolderLock& lock, std::string_view name);
 
-// Replaces the file's content with `bytes` atomically (see above). Throws StorageError; when it does,
+// Replaces the file's content with `bytes` atomically (see above). The new file is the owner's alone
+// (mode 0600, whatever the umask): these are the program's private files. Throws StorageError; when it does,
 // the old file is still in place unless the failure came after the rename (flushing the folder).
 void replace(const FolderLock& lock, std::string_view name, std::string_view bytes);
 

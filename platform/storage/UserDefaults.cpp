@@ -7,14 +7,15 @@
 #include "platform/storage/StandardPaths.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <cerrno>
 #include <system_error>
 
 namespace platform {
 namespace {
 
 // The dictionary a file's bytes hold, or none when they are not a property list with a dictionary at the
-// top. An empty file holds an empty dictionary: there is nothing in it to lose.
-std::optional<PropertyListDictionary> parseDomain(const std::string& bytes)
+// top (`problem` then says why). An empty file holds an empty dictionary: there is nothing in it to lose.
+std::optional<PropertyListDictionary> parseDomain(const std::string& bytes, std::string* problem = nullptr)
 {
     if (bytes.empty())
         return PropertyListDictionary{};
@@ -22,9 +23,55 @@ std::optional<PropertyListDictionary> parseDomain(const std::string& bytes)
         PropertyListValue root = PropertyListXML::decode(bytes);
         if (const auto* entries = root.asDictionary())
             return *entries;
-    } catch (const PropertyListError&) {
+        if (problem)
+            *problem = "it does not hold a dictionary";
+    } catch (const PropertyListError& error) {
+        if (problem)
+            *problem = error.what();
     }
     return std::nullopt;
+}
+
+// Why a file that is there could not be read, in words.
+std::string readProblem(const AtomicFile::ReadResult& file)
+{
+    switch (file.status) {
+    case AtomicFile::ReadStatus::tooLarge:
+        return "it is larger than " + std::to_string(UserDefaults::maximumFileSize / (1024 * 1024)) + " MiB";
+    case AtomicFile::ReadStatus::failed:
+        // The reader gives EINVAL for anything that is neither a regular file nor a folder.
+        return file.error == EINVAL ? std::string("it is not a regular file") : std::system_category().message(file.error);
+    case AtomicFile::ReadStatus::read:
+    case AtomicFile::ReadStatus::missing:
+        break;
+    }
+    return {};
+}
+
+// The domain as the file holds it now.
+struct Domain {
+    UserDefaults::LookupStatus status = UserDefaults::LookupStatus::noFile; // noFile, unreadable or found
+    PropertyListDictionary entries;
+    std::string problem;
+};
+
+Domain loadDomain(const std::filesystem::path& path)
+{
+    Domain domain;
+    const auto file = AtomicFile::read(path, UserDefaults::maximumFileSize);
+    if (file.status == AtomicFile::ReadStatus::missing)
+        return domain;
+    std::string problem = readProblem(file);
+    if (file.status == AtomicFile::ReadStatus::read) {
+        if (auto entries = parseDomain(file.bytes, &problem)) {
+            domain.status = UserDefaults::LookupStatus::found;
+            domain.entries = std::move(*entries);
+            return domain;
+        }
+    }
+    domain.status = UserDefaults::LookupStatus::unreadable;
+    domain.problem = "Could not read " + path.string() + ": " + problem + ".";
+    return domain;
 }
 
 template <typename T>
@@ -61,23 +108,29 @@ std::optional<UserDefaults> UserDefaults::appGroup(std::string_view group)
     return UserDefaults(*container / (std::string(group) + ".plist"));
 }
 
-std::optional<PropertyListDictionary> UserDefaults::load() const
+UserDefaults::Lookup UserDefaults::lookup(std::string_view key) const
 {
-    const auto file = AtomicFile::read(file_, maximumFileSize);
-    if (file.status != AtomicFile::ReadStatus::read)
-        return std::nullopt;
-    return parseDomain(file.bytes);
+    Domain domain = loadDomain(file_);
+    Lookup result;
+    result.status = domain.status;
+    if (domain.status == LookupStatus::unreadable) {
+        result.problem = std::move(domain.problem);
+        return result;
+    }
+    if (domain.status == LookupStatus::noFile)
+        return result;
+    const auto found = domain.entries.find(key);
+    if (found == domain.entries.end()) {
+        result.status = LookupStatus::noSuchKey;
+        return result;
+    }
+    result.value = std::move(found->second);
+    return result;
 }
 
 std::optional<PropertyListValue> UserDefaults::value(std::string_view key) const
 {
-    auto entries = load();
-    if (!entries)
-        return std::nullopt;
-    const auto found = entries->find(key);
-    if (found == entries->end())
-        return std::nullopt;
-    return std::move(found->second);
+    return lookup(key).value;
 }
 
 std::optional<PropertyListData> UserDefaults::data(std::string_view key) const
@@ -141,8 +194,8 @@ void UserDefaults::modify(Change&& change) const
         unreadable = true;
         break;
     case AtomicFile::ReadStatus::failed:
-        throw StorageError("Could not read " + file_.string() + " before changing it: " +
-                           std::system_category().message(current.error) + ". It was left as it is.");
+        throw StorageError("Could not read " + file_.string() + " before changing it: " + readProblem(current) +
+                           ". It was left as it is.");
     case AtomicFile::ReadStatus::read:
         if (auto parsed = parseDomain(current.bytes))
             entries = std::move(*parsed);

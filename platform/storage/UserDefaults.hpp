@@ -12,8 +12,9 @@ namespace platform {
 // A defaults domain: a dictionary of values kept in one XML property-list file.
 //
 // Every lookup reads the file as it is on disk now, so a value saved by another process is seen at once.
-// A file that cannot be read or parsed (or whose top level is not a dictionary) looks empty to lookups,
-// and nothing here ever writes to it because of a lookup.
+// `lookup` tells a missing file, a missing key and a file that cannot be read or parsed (or whose top
+// level is not a dictionary) apart; the typed lookups below it see such a file as empty. Nothing here
+// ever writes to a file because of a lookup.
 //
 // Every change reads the file, applies the change and replaces the file atomically (see AtomicFile);
 // changes from several threads or processes take turns, so none is lost. When the existing file cannot
@@ -41,7 +42,22 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-    // The value under `key`, of whatever kind.
+    enum class LookupStatus {
+        found,     // the file holds a value under the key
+        noSuchKey, // the file reads, and holds nothing under the key
+        noFile,    // there is no file
+        unreadable // there is a file, but it cannot be read or parsed: what it holds is unknown
+    };
+    struct Lookup {
+        LookupStatus status = LookupStatus::noFile;
+        std::optional<PropertyListValue> value; // when found
+        std::string problem;                    // when unreadable: what is wrong with the file, as a sentence
+    };
+
+    // What the file holds under `key`, telling the ways of holding nothing apart.
+    Lookup lookup(std::string_view key) const;
+
+    // The value under `key`, of whatever kind; none also when the file cannot be read.
     std::optional<PropertyListValue> value(std::string_view key) const;
 
     // The value under `key` when it has that kind; none when it is missing or of another kind.
@@ -58,15 +74,15 @@ public:
     // StorageError when the file cannot be written; the stored file is unchanged in both cases.
     void set(std::string_view key, const PropertyListValue& value) const;
 
-    // Removes the value under `key`; a key that is not there changes nothing and writes nothing. Throws
-    // StorageError when the file cannot be written.
+    // Removes the value under `key`; a key that is not there changes nothing and writes nothing, and so
+    // does a file that cannot be read (nothing is known to be in it). Throws StorageError when the file
+    // cannot be written.
     void remove(std::string_view key) const;
 
     // Largest file a lookup reads; a larger one counts as unreadable.
     static constexpr std::size_t maximumFileSize = 64 * 1024 * 1024;
 
 private:
-    std::optional<PropertyListDictionary> load() const;
     template <typename Change>
     void modify(Change&& change) const;
 

@@ -10,7 +10,7 @@
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Export/TimetableExport.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
-#include "platform/storage/AtomicFile.hpp"
+#include "platform/storage/DocumentFile.hpp"
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QButtonGroup>
@@ -41,17 +41,11 @@ namespace {
 
 const char* const bannerKeys[3] = {"Imsak", "Fajr · fast begins", "Maghrib · iftar"};
 
-// Writes the whole text to the path or leaves whatever was there before: a new file beside it, flushed,
-// then renamed over it.
+// Writes the whole text to the path or leaves whatever was there before, as a document of the user's
+// (their ordinary file mode, through a link to its target).
 void writeAtomically(const QString& path, const std::string& text)
 {
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-    std::filesystem::path folder = file.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const platform::AtomicFile::FolderLock lock(folder);
-    platform::AtomicFile::replace(lock, file.filename().string(), text);
+    platform::DocumentFile::write(std::filesystem::path(QFile::encodeName(path).toStdString()), text);
 }
 
 } // namespace

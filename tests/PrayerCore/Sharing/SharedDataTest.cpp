@@ -5,6 +5,7 @@
 
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "platform/storage/PropertyListXML.hpp"
+#include "platform/storage/StorageError.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -391,12 +392,36 @@ TEST_F(SharedDataStores, UnusableWidgetRecordsReadAsNoneAndStayInPlace)
     }
 }
 
+// A store file that is cut short is not a store that holds nothing: the widget record reads as none (the
+// application writes a new one), while the preferences and the flight, which only the user can give back,
+// fail to load; the earlier release's domain is not consulted in their place.
 TEST_F(SharedDataStores, AnUnreadableStoreFileReadsAsNoneAndIsKept)
 {
     storage_test::writeBytes(own.file(), "<plist><dict><key>widgetContext.v1</key>");
+    legacy.set(SharedData::preferencesKey, PropertyListValue::data(customPreferences().toJSON().dump()));
+    const std::string before = filesOnDisk();
     EXPECT_EQ(SharedData::readWidget(std::optional<UserDefaults>(own)), std::nullopt);
-    EXPECT_EQ(SharedData::loadPreferences(own), std::nullopt);
-    EXPECT_EQ(readBytes(own.file()), "<plist><dict><key>widgetContext.v1</key>");
+    EXPECT_THROW(SharedData::loadPreferences(own), platform::StorageError);
+    EXPECT_THROW(SharedData::loadPreferences(own, legacy), platform::StorageError);
+    EXPECT_THROW(SharedData::loadFlight(own), platform::StorageError);
+    EXPECT_EQ(filesOnDisk(), before);
+
+    // An earlier release's file that cannot be read is as unreadable as stored preferences, not none.
+    std::filesystem::remove(own.file());
+    storage_test::writeBytes(legacy.file(), "<plist><dict><key>preferences.v1</key><data>ey");
+    EXPECT_THROW(SharedData::loadPreferences(own, legacy), platform::StorageError);
+    EXPECT_FALSE(std::filesystem::exists(own.file()));
+}
+
+// The widget record is the application's to rewrite, but the file it lives in may hold more: a write over
+// a file that does not read keeps that file beside the new one.
+TEST_F(SharedDataStores, AWidgetRecordWrittenOverAnUnreadableStoreKeepsTheOldFile)
+{
+    const std::string cut = "<plist><dict><key>widgetContext.v1</key><data>eyJw";
+    storage_test::writeBytes(own.file(), cut);
+    SharedData::writeWidget(sampleContext(), std::optional<UserDefaults>(own));
+    EXPECT_EQ(readBytes(temporary.path() / "own.plist.unreadable"), cut);
+    EXPECT_TRUE(SharedData::readWidget(std::optional<UserDefaults>(own)));
 }
 
 TEST_F(SharedDataStores, WidgetRecordThatCannotBeEncodedIsReportedAndNothingIsStored)

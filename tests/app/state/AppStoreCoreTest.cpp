@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <set>
+
 using namespace AppStoreTesting;
 
 namespace {
@@ -93,6 +97,114 @@ TEST_F(AppStoreCore, UnreadablePreferencesStayOnDiskUntilReset)
     EXPECT_FALSE(store->error());
     EXPECT_EQ(store->preferences(), AppPreferences());
     EXPECT_EQ(SharedData::loadPreferences(harness.standard()), AppPreferences());
+}
+
+// A settings file that does not read may hold everything the user set: it is never taken for a first
+// launch. The store shows the settings text, writes nothing to the file (no save, no flight, no copy of
+// the earlier release's preferences, which it does not even look at) until the user resets, and the
+// reset keeps the old file beside the new one.
+TEST_F(AppStoreCore, AnUnreadableSettingsFileIsKeptUntilResetAndTheEarlierReleaseIsNotConsulted)
+{
+    StoreHarness source;
+    source.storePreferences(manualPreferences());
+    storeFlight(source, jakartaToJeddah(source.clock.current + 86400), true);
+    const std::string whole = storage_test::readBytes(source.standard().file());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool earlierRelease;
+    };
+    const std::vector<Case> cases {
+        {"cut short", whole.substr(0, whole.size() / 2), false},
+        {"cut short, with the earlier release's file", whole.substr(0, whole.size() / 2), true},
+        {"cut at the first byte of a value", whole.substr(0, whole.find("<data>") + 6), true},
+        {"not a dictionary", "<plist version=\"1.0\"><array/></plist>", true},
+        {"not a property list", "\x89PNG\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        storage_test::writeBytes(h.standard().file(), c.bytes);
+        const auto legacyFile = h.suite("org.orvessa.PrayerTimes").file();
+        if (c.earlierRelease) {
+            AppPreferences earlier = manualPreferences();
+            earlier.manualPlace->name = "From the earlier release";
+            h.suite("org.orvessa.PrayerTimes")
+                .set(SharedData::preferencesKey,
+                     platform::PropertyListValue::data(SharedData::storedJSONText(earlier.toJSON())));
+        }
+        const std::string legacyBytes = storage_test::readBytes(legacyFile);
+
+        auto store = h.makeStore();
+        const auto files = storage_test::entries(h.folder.path());
+        EXPECT_EQ(store->error(), settingsUnreadable);
+        EXPECT_TRUE(store->loadFailed());
+        EXPECT_EQ(store->preferences(), AppPreferences()) << "neither the file's nor the earlier release's";
+        EXPECT_TRUE(store->flightLoadFailed());
+        EXPECT_FALSE(store->savedFlight());
+
+        // The first change, a flight and its removal: all refused, the file as it was.
+        store->setPreferences(manualPreferences());
+        store->savePreferences();
+        store->saveFlight(jakartaToJeddah(h.clock.current + 86400), true);
+        store->removeFlight();
+        EXPECT_EQ(store->error(), settingsUnreadable);
+        EXPECT_TRUE(store->flightLoadFailed());
+        EXPECT_EQ(storage_test::readBytes(h.standard().file()), c.bytes);
+        EXPECT_EQ(storage_test::readBytes(legacyFile), legacyBytes);
+        EXPECT_EQ(storage_test::entries(h.folder.path()), files);
+
+        // The user's word: the old file stays beside the new one.
+        store->resetSettings();
+        EXPECT_FALSE(store->loadFailed());
+        EXPECT_FALSE(store->error());
+        EXPECT_EQ(storage_test::readBytes(h.folder.path() / "standard.plist.unreadable"), c.bytes);
+        EXPECT_EQ(SharedData::loadPreferences(h.standard()), AppPreferences());
+        // The flight that may be in the old file is let go only when the user removes it.
+        store->removeFlight();
+        EXPECT_FALSE(store->flightLoadFailed());
+        store->saveFlight(jakartaToJeddah(h.clock.current + 86400), true);
+        EXPECT_TRUE(store->savedFlight());
+    }
+}
+
+// A file damaged after start-up (another program, a full disk) is found at the first change and treated
+// the same way: nothing is written over it, not even with a copy kept.
+TEST_F(AppStoreCore, ASettingsFileDamagedAfterStartUpIsFoundAtTheFirstChange)
+{
+    harness.storePreferences(manualPreferences());
+    auto store = harness.makeStore();
+    ASSERT_FALSE(store->loadFailed());
+    const std::string whole = storage_test::readBytes(harness.standard().file());
+    const std::string cut = whole.substr(0, whole.size() - 20);
+    storage_test::writeBytes(harness.standard().file(), cut);
+
+    AppPreferences changed = manualPreferences();
+    changed.imsakMinutes = 15;
+    store->setPreferences(changed);
+    store->savePreferences();
+    EXPECT_EQ(store->error(), settingsUnreadable);
+    EXPECT_TRUE(store->loadFailed());
+    store->saveFlight(jakartaToJeddah(harness.clock.current + 86400), true);
+    EXPECT_FALSE(store->savedFlight());
+    EXPECT_EQ(storage_test::readBytes(harness.standard().file()), cut);
+    EXPECT_EQ(storage_test::entries(harness.folder.path()), (std::set<std::string> {"standard.plist", "group.plist"}));
+}
+
+TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser, as whom CI runs";
+    }
+    harness.storePreferences(manualPreferences());
+    const std::string before = storage_test::readBytes(harness.standard().file());
+    std::filesystem::permissions(harness.standard().file(), std::filesystem::perms::none);
+    auto store = harness.makeStore();
+    EXPECT_EQ(store->error(), settingsUnreadable);
+    EXPECT_TRUE(store->loadFailed());
+    store->savePreferences();
+    std::filesystem::permissions(harness.standard().file(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(storage_test::readBytes(harness.standard().file()), before);
 }
 
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 using namespace platform;
@@ -258,4 +259,115 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoChange)
     const auto all = PropertyListXML::decode(readBytes(file));
     EXPECT_EQ(all.asDictionary()->size(), std::size_t(writers * keysEach));
     EXPECT_EQ(entries(folder), Names{"domain.plist"});
+}
+
+// A lookup tells "no file", "no such key" and "a file that cannot be read or parsed" apart, and says what
+// is wrong with the last; the typed lookups see all three as nothing.
+TEST_F(UserDefaultsTest, ALookupTellsAMissingFileAMissingKeyAndAnUnreadableFileApart)
+{
+    using Status = UserDefaults::LookupStatus;
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        Status status;
+        std::string problem; // a part of the explanation
+    };
+    const std::string valid = PropertyListXML::encode(Value::dictionary({{"k", Value::integer(1)}}));
+    std::vector<Case> cases = {
+        {"no file", [] {}, Status::noFile, ""},
+        {"no such key", [&] { writeBytes(file, PropertyListXML::encode(Value::dictionary({}))); }, Status::noSuchKey, ""},
+        {"an empty file", [&] { writeBytes(file, ""); }, Status::noSuchKey, ""},
+        {"found", [&] { writeBytes(file, valid); }, Status::found, ""},
+        {"cut short", [&] { writeBytes(file, valid.substr(0, valid.size() / 2)); }, Status::unreadable, ""},
+        {"not a dictionary",
+         [&] { writeBytes(file, PropertyListXML::encode(Value::array({}))); },
+         Status::unreadable,
+         "does not hold a dictionary"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, Status::unreadable, "Is a directory"},
+        {"a pipe", [&] { ::mkfifo(file.c_str(), 0600); }, Status::unreadable, "not a regular file"},
+        {"too large",
+         [&] {
+             writeBytes(file, valid); // sparse: no disk is spent on it
+             std::filesystem::resize_file(file, UserDefaults::maximumFileSize + 1);
+         },
+         Status::unreadable,
+         "larger than 64 MiB"},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({"no permission to read",
+                         [&] {
+                             writeBytes(file, valid);
+                             std::filesystem::permissions(file, std::filesystem::perms::none);
+                         },
+                         Status::unreadable,
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.prepare();
+        const auto lookup = defaults.lookup("k");
+        EXPECT_EQ(lookup.status, c.status);
+        EXPECT_EQ(lookup.value.has_value(), c.status == Status::found);
+        EXPECT_EQ(defaults.value("k").has_value(), c.status == Status::found);
+        if (c.status == Status::unreadable) {
+            EXPECT_TRUE(lookup.problem.starts_with("Could not read " + file.string() + ": ")) << lookup.problem;
+            EXPECT_NE(lookup.problem.find(c.problem), std::string::npos) << lookup.problem;
+        } else {
+            EXPECT_EQ(lookup.problem, "");
+        }
+    }
+}
+
+// A settings file that is a link into a dotfiles repository stays a link: writes replace the file at the
+// end of the links, a copy of an unparseable one is kept beside it, and a killed write's temporary file
+// there is cleared like one beside the link.
+TEST_F(UserDefaultsTest, AStoreFileThatIsALinkStaysALink)
+{
+    const auto dotfiles = temporary.path() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(folder);
+    const auto target = dotfiles / "orvessa.plist";
+    struct Case {
+        const char* name;
+        std::filesystem::path link; // what `file` links to
+    };
+    const std::vector<Case> cases = {
+        {"a relative link", "../dotfiles/orvessa.plist"},
+        {"an absolute link", target},
+        {"a link to a link", folder / "middle.plist"},
+    };
+    std::filesystem::create_symlink("../dotfiles/orvessa.plist", folder / "middle.plist");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(c.link, file);
+        writeBytes(target, PropertyListXML::encode(Value::dictionary({{"other", Value::integer(7)}})));
+
+        defaults.set("k", Value::integer(1));
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        EXPECT_EQ(std::filesystem::read_symlink(file), c.link);
+        EXPECT_EQ(PropertyListXML::decode(readBytes(target)),
+                  Value::dictionary({{"other", Value::integer(7)}, {"k", Value::integer(1)}}));
+        EXPECT_EQ(entries(dotfiles), Names{"orvessa.plist"});
+        EXPECT_EQ(entries(folder), (Names{"domain.plist", "middle.plist"}));
+        struct stat status {};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+        writeBytes(dotfiles / ".orvessa.plist.tmp-Ab3dEf", "<plist><dict><key>k</key><inte");
+        writeBytes(target, unparseable);
+        defaults.set("k", Value::integer(2));
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        EXPECT_EQ(readBytes(dotfiles / "orvessa.plist.unreadable"), unparseable);
+        EXPECT_EQ(defaults.integer("k"), 2);
+        EXPECT_EQ(entries(dotfiles), (Names{"orvessa.plist", "orvessa.plist.unreadable"}));
+        std::filesystem::remove(dotfiles / "orvessa.plist.unreadable");
+    }
+
+    // A link to a file that is not there yet: the first write creates it.
+    std::filesystem::remove(target);
+    defaults.set("k", Value::integer(3));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(UserDefaults(target).integer("k"), 3);
 }

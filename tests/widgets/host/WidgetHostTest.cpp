@@ -26,6 +26,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace PrayerCore;
 using namespace widget_test;
@@ -335,6 +337,31 @@ TEST_F(WidgetHostTest, PlacementRecordsThatDoNotReadAreSkipped)
     const auto loaded = store.load();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].position, QPoint(5, 6));
+}
+
+// Placements the host cannot read are not taken for none and silently replaced: starting and restoring
+// leave the file alone, and the first save (the user placed a widget) keeps it beside the new one.
+TEST_F(WidgetHostTest, AnUnreadablePlacementsFileIsKeptBesideTheFirstSave)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const std::string cut = "<plist version=\"1.0\"><dict><key>placements</key><array><dict><key>id</key>";
+    {
+        std::ofstream(file, std::ios::binary) << cut;
+    }
+    auto contents = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    EXPECT_EQ(host.restore(), 0u);
+    EXPECT_EQ(contents(file), cut);
+    host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {10, 20});
+    EXPECT_TRUE(host.saveError().isEmpty());
+    EXPECT_EQ(contents(file.string() + ".unreadable"), cut);
+    EXPECT_EQ(placements().load().size(), 1u);
 }
 
 TEST(TimelineCursorTest, EntryDueAndNextChange)

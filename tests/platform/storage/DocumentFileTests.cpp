@@ -1,0 +1,278 @@
+#include "platform/storage/DocumentFile.hpp"
+
+#include "platform/storage/StorageError.hpp"
+#include "platform/storage/UserDefaults.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
+#include "tests/platform/storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+using storage_test::entries;
+using storage_test::readBytes;
+using storage_test::writeBytes;
+using Names = std::set<std::string>;
+
+namespace {
+
+class DocumentFileTest : public ::testing::Test {
+protected:
+    storage_test::TemporaryFolder temporary;
+    std::filesystem::path folder = temporary.path();
+    std::filesystem::path file = folder / "Prayer-Times.csv";
+};
+
+unsigned modeOf(const std::filesystem::path& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+std::string errorOf(const std::function<void()>& act)
+{
+    try {
+        act();
+    } catch (const StorageError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// Whether the process holds a file inside `folder` open (not the folder itself).
+bool holdsAFileIn(pid_t process, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::string inside = folder.string() + "/";
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(process) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(it->path(), unreadable).string().starts_with(inside))
+            return true;
+    }
+    return false;
+}
+
+bool hasUnnamedFiles(const std::filesystem::path& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+} // namespace
+
+// An export is made to be shared: it gets the mode any new document of the user's gets (0666 less the
+// umask), also when it replaces an older export, while the program's own stores stay the owner's alone.
+TEST_F(DocumentFileTest, AnExportGetsTheUsersOrdinaryModeAndPrivateStoresStayPrivate)
+{
+    struct Case {
+        mode_t umask;
+        bool replacing;
+        unsigned mode;
+    };
+    const std::vector<Case> cases = {
+        {022, false, 0644},
+        {022, true, 0644},
+        {077, false, 0600},
+        {002, true, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask) + (c.replacing ? ", replacing" : ""));
+        std::filesystem::remove(file);
+        if (c.replacing) {
+            writeBytes(file, "an older export");
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        const ScopedUmask mask(c.umask);
+        DocumentFile::write(file, "Date,Fajr\n");
+        EXPECT_EQ(modeOf(file), c.mode);
+        EXPECT_EQ(readBytes(file), "Date,Fajr\n");
+        EXPECT_EQ(entries(folder), Names{"Prayer-Times.csv"});
+    }
+
+    const ScopedUmask open(0);
+    const auto store = folder / "orvessa" / "org.orvessa.app.plist";
+    UserDefaults(store).set("k", PropertyListValue::integer(1));
+    EXPECT_EQ(modeOf(store), 0600u);
+    EXPECT_EQ(modeOf(store.parent_path()), 0700u);
+}
+
+// A writer killed while it writes leaves the old export (or none) and no temporary file: the new one has
+// no name until it is whole. Where the file system has no unnamed files, the next write clears the
+// temporary file the killed one left.
+TEST_F(DocumentFileTest, AWriterKilledMidwayLeavesNoTemporaryFile)
+{
+    const bool unnamed = hasUnnamedFiles(folder);
+    // Large enough that the write and its flush take far longer than noticing the open file.
+    const std::string bytes(16 << 20, 'x');
+    int killedMidway = 0;
+    for (int round = 0; round < 20 && killedMidway < 4; ++round) {
+        const bool replacing = round % 2 == 1;
+        std::filesystem::remove(file);
+        if (replacing)
+            writeBytes(file, "the older export\n");
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            try {
+                DocumentFile::write(file, bytes);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        bool midway = false;
+        int status = 0;
+        while (!(midway = holdsAFileIn(writer, folder)) && ::waitpid(writer, &status, WNOHANG) == 0) {
+        }
+        if (!midway)
+            continue; // it finished first: nothing learnt, try again
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        if (!WIFSIGNALED(status))
+            continue; // on a busy machine the writer may still have finished before the signal
+        ++killedMidway;
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        Names left = entries(folder);
+        if (left.erase("Prayer-Times.csv") == 1) {
+            // The old export, or (killed after the rename) the whole new one; never a part.
+            const std::string now = readBytes(file);
+            EXPECT_TRUE((replacing && now == "the older export\n") || now == bytes) << now.size() << " bytes";
+        } else {
+            EXPECT_FALSE(replacing) << "the older export is gone";
+        }
+        if (unnamed) {
+            EXPECT_EQ(left, Names{});
+        } else {
+            EXPECT_LE(left.size(), 1u);
+            DocumentFile::write(file, "Date\n");
+            EXPECT_EQ(entries(folder), Names{"Prayer-Times.csv"});
+        }
+    }
+    EXPECT_GT(killedMidway, 0);
+
+    // Temporary files of this name left by a writer before this one are cleared; others' are not touched.
+    writeBytes(folder / ".Prayer-Times.csv.tmp-Ab3dEf", "xxx");
+    writeBytes(folder / ".Ramadan.csv.tmp-Ab3dEf", "xxx");
+    DocumentFile::write(file, "Date\n");
+    EXPECT_EQ(entries(folder), (Names{"Prayer-Times.csv", ".Ramadan.csv.tmp-Ab3dEf"}));
+}
+
+// A folder that takes no new files (read-only, or another user's) still lets a writable file in it be
+// overwritten in place; when even that is refused, the error says so and the file is as it was.
+TEST_F(DocumentFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    const auto shared = folder / "shared";
+    std::filesystem::create_directory(shared);
+    const auto writable = shared / "Prayer-Times.csv";
+    const auto readOnly = shared / "Ramadan.csv";
+    writeBytes(writable, "the older export, longer than the new one\n");
+    writeBytes(readOnly, "kept\n");
+    ASSERT_EQ(::chmod(writable.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    // Handed over before the folder loses its write permission.
+    const std::vector<std::filesystem::path> fixture = {folder, shared, writable, readOnly};
+    if (storage_test::runsAsSuperuser()) {
+        for (const auto& path : fixture) {
+            ASSERT_EQ(::lchown(path.c_str(), storage_test::ordinaryUser, storage_test::ordinaryGroup), 0);
+        }
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+
+    const std::string results = storage_test::asOrdinaryUser([&] {
+        std::string found;
+        for (const auto& target : {writable, readOnly, shared / "Hijri-Prayer-Times.csv"})
+            found += errorOf([&] { DocumentFile::write(target, "Date,Fajr\n"); }) + "\n";
+        return found;
+    });
+    EXPECT_EQ(results, "no error\n"
+                       "Could not write " + readOnly.string() +
+                           " (its folder takes no new files, and the file itself may not be written): "
+                           "Permission denied.\n"
+                           "Could not create a file in " + shared.string() + ": Permission denied.\n");
+    EXPECT_EQ(readBytes(writable), "Date,Fajr\n");
+    EXPECT_EQ(readBytes(readOnly), "kept\n");
+    EXPECT_EQ(entries(shared), (Names{"Prayer-Times.csv", "Ramadan.csv"}));
+}
+
+// A link chosen as the export's place is written through: the file it leads to gets the export and the
+// link stays a link.
+TEST_F(DocumentFileTest, ALinkIsWrittenThroughToItsTarget)
+{
+    const auto documents = folder / "documents";
+    const auto links = folder / "links";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(links);
+    writeBytes(documents / "times.csv", "old\n");
+    struct Case {
+        const char* name;
+        std::filesystem::path link;
+        std::filesystem::path linksTo;
+        std::filesystem::path target;
+    };
+    const std::vector<Case> cases = {
+        {"relative", links / "relative.csv", "../documents/times.csv", documents / "times.csv"},
+        {"absolute", links / "absolute.csv", documents / "times.csv", documents / "times.csv"},
+        {"to a link", links / "chain.csv", "relative.csv", documents / "times.csv"},
+        {"to no file yet", links / "new.csv", "../documents/new.csv", documents / "new.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_symlink(c.linksTo, c.link);
+        const std::string text = std::string("written through ") + c.name + "\n";
+        DocumentFile::write(c.link, text);
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        EXPECT_EQ(std::filesystem::read_symlink(c.link), c.linksTo);
+        EXPECT_EQ(readBytes(c.target), text);
+    }
+    EXPECT_EQ(entries(documents), (Names{"new.csv", "times.csv"}));
+    EXPECT_EQ(entries(links), (Names{"absolute.csv", "chain.csv", "new.csv", "relative.csv"}));
+}
+
+// What cannot take an export gets a clear error and is left as it was.
+TEST_F(DocumentFileTest, WhatCannotTakeAnExportIsReportedAndLeftAsItWas)
+{
+    std::filesystem::create_directory(folder / "a folder");
+    ASSERT_EQ(::mkfifo((folder / "a pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop-b", folder / "loop-a");
+    std::filesystem::create_symlink("loop-a", folder / "loop-b");
+    struct Case {
+        std::filesystem::path target;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {folder / "a folder", "Could not write " + (folder / "a folder").string() + ": Is a directory."},
+        {folder / "a pipe", "Could not write " + (folder / "a pipe").string() + ": it is not a regular file."},
+        {folder / "missing" / "times.csv",
+         "Could not write " + (folder / "missing" / "times.csv").string() + ": No such file or directory."},
+        {folder / "loop-a",
+         "Could not follow the link " + (folder / "loop-a").string() + ": Too many levels of symbolic links."},
+    };
+    const Names before = entries(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        EXPECT_EQ(errorOf([&] { DocumentFile::write(c.target, "Date\n"); }), c.message);
+    }
+    EXPECT_EQ(entries(folder), before);
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "a pipe"));
+}
