@@ -1,17 +1,15 @@
-#include "services/desktop/GeonamesGeocoder.hpp"
+#include "services/desktop/GazetteerGeocoder.hpp"
+
+#include "services/desktop/Gazetteer.hpp"
 
 #include "platform/tasks/Continuation.hpp"
 
-#include <geonames.h>
-
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <limits>
-#include <list>
 #include <mutex>
-#include <numbers>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -22,49 +20,6 @@ namespace {
 
 using Placemarks = std::vector<Placemark>;
 
-std::optional<std::string> nonEmpty(const char* text)
-{
-    if (text == nullptr || *text == '\0')
-        return std::nullopt;
-    return std::string(text);
-}
-
-Placemark placemarkOfCity(gint index)
-{
-    GeonamesCity* city = geonames_get_city(index);
-    Placemark placemark;
-    if (city == nullptr)
-        return placemark;
-    placemark.name = nonEmpty(geonames_city_get_name(city));
-    placemark.locality = placemark.name;
-    placemark.administrativeArea = nonEmpty(geonames_city_get_state(city));
-    placemark.country = nonEmpty(geonames_city_get_country(city));
-    placemark.latitude = geonames_city_get_latitude(city);
-    placemark.longitude = geonames_city_get_longitude(city);
-    placemark.timeZoneID = nonEmpty(geonames_city_get_timezone(city));
-    geonames_city_free(city);
-    return placemark;
-}
-
-struct CityPoint {
-    gint index;
-    double latitude;  // radians
-    double longitude; // radians
-};
-
-constexpr double radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
-}
-
-// The haversine of the central angle: monotonic in the distance, so it ranks without the arcsine.
-double haversine(double lat1, double lon1, double lat2, double lon2)
-{
-    const double dLat = std::sin((lat2 - lat1) / 2.0);
-    const double dLon = std::sin((lon2 - lon1) / 2.0);
-    return dLat * dLat + std::cos(lat1) * std::cos(lat2) * dLon * dLon;
-}
-
 GeocodingError cancelledError()
 {
     return GeocodingError(GeocodingError::Code::cancelled, "The lookup was cancelled.");
@@ -72,24 +27,24 @@ GeocodingError cancelledError()
 
 } // namespace
 
-// One thread that runs the lookups in turn. Only this thread calls into libgeonames.
-class GeonamesGeocoder::Worker {
+// One thread that runs the lookups in turn. Only this thread reads the gazetteer.
+class GazetteerGeocoder::Worker {
 public:
     struct Lookup {
-        std::function<Placemarks(GCancellable*)> run;
+        std::function<Placemarks(const Gazetteer&)> run;
         Continuation<Placemarks> answer;
-        GCancellable* cancellable = g_cancellable_new();
+        std::atomic<bool> cancelled = false;
 
-        Lookup(std::function<Placemarks(GCancellable*)> r, Continuation<Placemarks> a)
+        Lookup(std::function<Placemarks(const Gazetteer&)> r, Continuation<Placemarks> a)
             : run(std::move(r)), answer(std::move(a))
         {
         }
-        Lookup(const Lookup&) = delete;
-        Lookup& operator=(const Lookup&) = delete;
-        ~Lookup() { g_object_unref(cancellable); }
     };
 
-    Worker() : thread_([this] { loop(); }) {}
+    explicit Worker(std::filesystem::path file) : file_(std::move(file)), thread_([this] { loop(); }) {}
+
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     ~Worker()
     {
@@ -102,7 +57,7 @@ public:
         thread_.join();
     }
 
-    void submit(std::function<Placemarks(GCancellable*)> run, Continuation<Placemarks> answer)
+    void submit(std::function<Placemarks(const Gazetteer&)> run, Continuation<Placemarks> answer)
     {
         {
             std::lock_guard lock(mutex_);
@@ -111,52 +66,36 @@ public:
         wake_.notify_one();
     }
 
-    // Answers every queued and running lookup at once; the running one stops at its next check.
+    // Answers every queued and running lookup at once; the running one's own answer is dropped.
     void cancelAll()
     {
         std::lock_guard lock(mutex_);
         for (auto& lookup : lookups_) {
-            g_cancellable_cancel(lookup->cancellable);
+            lookup->cancelled = true;
             lookup->answer.resumeThrowing(cancelledError());
         }
         // Queued lookups are answered; only the running one needs the thread to finish it.
         std::erase_if(lookups_, [this](const auto& lookup) { return lookup != running_; });
     }
 
-    // Ranks every city by distance; the table is built on first use, on this thread.
-    Placemarks nearest(double latitude, double longitude, GCancellable* cancellable)
+private:
+    // The gazetteer, read at the first lookup. A file that could not be read stays unread: every lookup
+    // then fails with the same reason.
+    const Gazetteer& gazetteer()
     {
-        if (cities_.empty()) {
-            const gint count = geonames_get_n_cities();
-            cities_.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-            for (gint i = 0; i < count; ++i) {
-                GeonamesCity* city = geonames_get_city(i);
-                if (city == nullptr)
-                    continue;
-                cities_.push_back({i, radians(geonames_city_get_latitude(city)),
-                                   radians(geonames_city_get_longitude(city))});
-                geonames_city_free(city);
+        if (!gazetteer_ && !loadError_) {
+            try {
+                gazetteer_ = std::make_unique<Gazetteer>(file_);
+            } catch (const GazetteerError& error) {
+                loadError_ = error.what();
             }
         }
-        if (g_cancellable_is_cancelled(cancellable))
-            throw cancelledError();
-        const double lat = radians(latitude);
-        const double lon = radians(longitude);
-        const CityPoint* best = nullptr;
-        double bestValue = std::numeric_limits<double>::infinity();
-        for (const CityPoint& city : cities_) {
-            const double value = haversine(lat, lon, city.latitude, city.longitude);
-            if (value < bestValue) {
-                bestValue = value;
-                best = &city;
-            }
+        if (!gazetteer_) {
+            throw GeocodingError(GeocodingError::Code::failed, *loadError_);
         }
-        if (best == nullptr)
-            return {};
-        return {placemarkOfCity(best->index)};
+        return *gazetteer_;
     }
 
-private:
     void loop()
     {
         for (;;) {
@@ -164,40 +103,56 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !lookups_.empty(); });
-                if (lookups_.empty())
+                if (lookups_.empty()) {
                     return;
+                }
                 lookup = lookups_.front();
                 running_ = lookup;
             }
+            std::optional<Placemarks> result;
+            std::exception_ptr failure;
             try {
-                Placemarks result = lookup->run(lookup->cancellable);
-                if (g_cancellable_is_cancelled(lookup->cancellable))
-                    lookup->answer.resumeThrowing(cancelledError());
-                else
-                    lookup->answer.resume(std::move(result));
+                result = lookup->run(gazetteer());
+            } catch (const GazetteerError& error) {
+                failure = std::make_exception_ptr(GeocodingError(GeocodingError::Code::failed, error.what()));
             } catch (...) {
-                lookup->answer.resumeThrowing(std::current_exception());
+                failure = std::current_exception();
             }
             std::lock_guard lock(mutex_);
+            // A cancelled lookup has been answered already; the continuation takes only one answer.
+            if (!lookup->cancelled) {
+                if (failure) {
+                    lookup->answer.resumeThrowing(failure);
+                } else {
+                    lookup->answer.resume(std::move(*result));
+                }
+            }
             running_.reset();
             std::erase(lookups_, lookup);
         }
     }
 
+    std::filesystem::path file_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Lookup>> lookups_; // the running one stays at the front until it ends
     std::shared_ptr<Lookup> running_;
     bool stopping_ = false;
-    std::vector<CityPoint> cities_; // worker thread only
+    std::unique_ptr<Gazetteer> gazetteer_;  // worker thread only
+    std::optional<std::string> loadError_; // worker thread only
     std::thread thread_;
 };
 
-GeonamesGeocoder::GeonamesGeocoder() : worker_(std::make_unique<Worker>()) {}
+GazetteerGeocoder::GazetteerGeocoder(std::filesystem::path file) : worker_(std::make_unique<Worker>(std::move(file))) {}
 
-GeonamesGeocoder::~GeonamesGeocoder() = default;
+GazetteerGeocoder::~GazetteerGeocoder() = default;
 
-Task<std::vector<Placemark>> GeonamesGeocoder::reverseGeocodeLocation(Location location)
+std::filesystem::path GazetteerGeocoder::bundledFile(const std::filesystem::path& bundleFolder)
+{
+    return bundleFolder / "Resources" / "Gazetteer.bin";
+}
+
+Task<std::vector<Placemark>> GazetteerGeocoder::reverseGeocodeLocation(Location location)
 {
     const double latitude = location.latitude;
     const double longitude = location.longitude;
@@ -206,40 +161,11 @@ Task<std::vector<Placemark>> GeonamesGeocoder::reverseGeocodeLocation(Location l
         throw GeocodingError(GeocodingError::Code::failed, "The location has no valid coordinate.");
     Worker* worker = worker_.get();
     auto start = [&](Continuation<Placemarks> answer) {
-        worker->submit([worker, latitude, longitude](GCancellable* cancellable) {
-            return worker->nearest(latitude, longitude, cancellable);
-        },
-                       std::move(answer));
-    };
-    co_return co_await withContinuation<Placemarks>(start);
-}
-
-Task<std::vector<Placemark>> GeonamesGeocoder::geocodeAddressString(std::string query)
-{
-    // libgeonames reads the text as a C string of UTF-8.
-    if (!g_utf8_validate(query.data(), static_cast<gssize>(query.size()), nullptr))
-        throw GeocodingError(GeocodingError::Code::failed, "The search text is not valid text.");
-    Worker* worker = worker_.get();
-    auto start = [&](Continuation<Placemarks> answer) {
-        worker->submit([query](GCancellable* cancellable) {
-            guint length = 0;
-            GError* error = nullptr;
-            gint* indices = geonames_query_cities_sync(query.c_str(), GEONAMES_QUERY_DEFAULT, &length,
-                                                        cancellable, &error);
-            if (indices == nullptr) {
-                const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                const std::string message = error != nullptr ? error->message : "The city search failed.";
-                g_clear_error(&error);
-                if (cancelled)
-                    throw cancelledError();
-                throw GeocodingError(GeocodingError::Code::failed, message);
-            }
-            g_clear_error(&error);
+        worker->submit([latitude, longitude](const Gazetteer& gazetteer) {
             Placemarks placemarks;
-            placemarks.reserve(length);
-            for (guint i = 0; i < length && !g_cancellable_is_cancelled(cancellable); ++i)
-                placemarks.push_back(placemarkOfCity(indices[i]));
-            g_free(indices);
+            if (auto nearest = gazetteer.nearest(latitude, longitude)) {
+                placemarks.push_back(std::move(*nearest));
+            }
             return placemarks;
         },
                        std::move(answer));
@@ -247,7 +173,19 @@ Task<std::vector<Placemark>> GeonamesGeocoder::geocodeAddressString(std::string 
     co_return co_await withContinuation<Placemarks>(start);
 }
 
-void GeonamesGeocoder::cancelGeocode()
+Task<std::vector<Placemark>> GazetteerGeocoder::geocodeAddressString(std::string query, std::string locale)
+{
+    Worker* worker = worker_.get();
+    auto start = [&](Continuation<Placemarks> answer) {
+        worker->submit([query = std::move(query), locale = std::move(locale)](const Gazetteer& gazetteer) {
+            return gazetteer.search(query, locale);
+        },
+                       std::move(answer));
+    };
+    co_return co_await withContinuation<Placemarks>(start);
+}
+
+void GazetteerGeocoder::cancelGeocode()
 {
     worker_->cancelAll();
 }
