@@ -7,7 +7,7 @@
 #include "services/desktop/DesktopNotificationCenter.hpp"
 #include "services/desktop/DesktopSystemObservers.hpp"
 #include "services/desktop/DesktopWorkspace.hpp"
-#include "services/desktop/GeonamesGeocoder.hpp"
+#include "services/desktop/GazetteerGeocoder.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/QtLocationManager.hpp"
@@ -28,16 +28,30 @@ struct DesktopServices::Parts {
     platform::QtTimerService timers;
     platform::DesktopSystemObservers observers;
     platform::QtLocationManager location;
-    platform::GeonamesGeocoder geocoder;
+    platform::GazetteerGeocoder geocoder;
     std::unique_ptr<platform::DesktopNotificationCenter> notifications;
     platform::XdgAutostartLoginItem loginItem;
     platform::DesktopWorkspace workspace;
     platform::DBusWidgetCenter widgets;
     // The notification center looks at its deadlines again whenever time may have jumped.
     std::vector<std::unique_ptr<platform::Subscription>> recheckSubscriptions;
+
+    explicit Parts(std::filesystem::path gazetteer) : geocoder(std::move(gazetteer)) {}
 };
 
-DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>())
+namespace {
+
+// The gazetteer in the application's bundle; without a known bundle folder, a path that does not exist,
+// so that city search reports its failure and everything else works.
+std::filesystem::path gazetteerFile()
+{
+    const auto bundle = platform::Bundle::main();
+    return bundle ? platform::GazetteerGeocoder::bundledFile(bundle->folder()) : std::filesystem::path();
+}
+
+} // namespace
+
+DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>(gazetteerFile()))
 {
     parts_->notifications = platform::DesktopNotificationCenter::forDesktop(parts_->clock);
     if (!parts_->notifications) {

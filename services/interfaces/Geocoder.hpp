@@ -41,8 +41,9 @@ public:
 
     // The places nearest to the location, nearest first (possibly none). Throws GeocodingError.
     virtual Task<std::vector<Placemark>> reverseGeocodeLocation(Location location) = 0;
-    // The places whose names match the query, best first (possibly none). Throws GeocodingError.
-    virtual Task<std::vector<Placemark>> geocodeAddressString(std::string query) = 0;
+    // The places whose names match the query, best first (possibly none), with their countries named for
+    // `locale` (an ICU locale identifier such as "id_ID"). Throws GeocodingError.
+    virtual Task<std::vector<Placemark>> geocodeAddressString(std::string query, std::string locale) = 0;
     // Ends every lookup still running with GeocodingError::Code::cancelled.
     virtual void cancelGeocode() = 0;
 

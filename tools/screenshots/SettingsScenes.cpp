@@ -6,9 +6,14 @@
 #include "app/views/timetables/RamadanView.hpp"
 #include "app/views/settings/SettingsView.hpp"
 #include "app/views/timetables/TimetableView.hpp"
+#include "services/desktop/Gazetteer.hpp"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,27 @@ ORVESSA_SCREENSHOT_SCENE("locations", QSize(680, 1040), [](SceneContext& c) -> s
     }
     if (auto* name = view->findChild<QLineEdit*>("name")) {
         name->setText("Masjid Istiqlal");
+    }
+    return view;
+});
+
+// The answer of the shipped gazetteer to a search, in the rendering's language.
+ORVESSA_SCREENSHOT_SCENE("locations-results", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    Orvessa::AppStore& store = c.store(c.preferences());
+    auto view = std::make_unique<Orvessa::LocationsView>(store);
+    auto* query = view->findChild<QLineEdit*>("query");
+    auto* search = view->findChild<QPushButton*>("search");
+    if (query != nullptr && search != nullptr) {
+        query->setText("Medina");
+        search->click();
+        c.harness.executor.runAll();
+        if (!c.harness.geocoder.searches.empty()) {
+            const platform::Gazetteer gazetteer(ORVESSA_SOURCE_DIR "/app/resources/Gazetteer.bin");
+            std::vector<platform::Placemark> found = gazetteer.search("Medina", c.harness.geocoder.locales.front());
+            found.resize(std::min<std::size_t>(found.size(), 8));
+            c.harness.geocoder.answerSearch(0, std::move(found));
+            c.harness.executor.runAll();
+        }
     }
     return view;
 });

@@ -232,16 +232,18 @@ void LocationsView::searchCity()
     results_.clear();
     rebuildResults();
     refresh();
-    lookupTask_ = std::make_unique<Lookup>(Lookup {platform::spawn(store_.executor(), lookup(alive_, store_.geocoder(), text))});
+    // Found places name their countries in the language the screen speaks.
+    lookupTask_ = std::make_unique<Lookup>(Lookup {platform::spawn(
+        store_.executor(), lookup(alive_, store_.geocoder(), text, store_.preferences().language.locale()))});
 }
 
 platform::Task<void> LocationsView::lookup(std::weak_ptr<LocationsView*> weak, platform::Geocoder& geocoder,
-                                           std::string text)
+                                           std::string text, std::string locale)
 {
     std::vector<platform::Placemark> placemarks;
     bool failed = false;
     try {
-        placemarks = co_await geocoder.geocodeAddressString(std::move(text));
+        placemarks = co_await geocoder.geocodeAddressString(std::move(text), std::move(locale));
     } catch (...) {
         failed = true;
     }

@@ -70,7 +70,7 @@ protected:
 
 private:
     static platform::Task<void> lookup(std::weak_ptr<LocationsView*> weak, platform::Geocoder& geocoder,
-                                       std::string text);
+                                       std::string text, std::string locale);
     void finishSearch(std::vector<platform::Placemark> placemarks);
     void failSearch();
     void stopSearch();

@@ -98,12 +98,13 @@ public:
 };
 
 // Holds every lookup until the test answers it: reverse lookups in `waiting`, city searches in `searches`
-// (with their queries in `queries`, in the same order).
+// (with their queries in `queries` and locales in `locales`, in the same order).
 class FakeGeocoder final : public platform::Geocoder {
 public:
     std::deque<platform::Continuation<std::vector<platform::Placemark>>> waiting;
     std::deque<platform::Continuation<std::vector<platform::Placemark>>> searches;
     std::vector<std::string> queries;
+    std::vector<std::string> locales;
     int cancels = 0;
 
     platform::Task<std::vector<platform::Placemark>> reverseGeocodeLocation(platform::Location) override
@@ -111,9 +112,10 @@ public:
         auto start = [this](platform::Continuation<std::vector<platform::Placemark>> done) { waiting.push_back(done); };
         co_return co_await platform::withContinuation<std::vector<platform::Placemark>>(start);
     }
-    platform::Task<std::vector<platform::Placemark>> geocodeAddressString(std::string query) override
+    platform::Task<std::vector<platform::Placemark>> geocodeAddressString(std::string query, std::string locale) override
     {
         queries.push_back(query);
+        locales.push_back(locale);
         auto start = [this](platform::Continuation<std::vector<platform::Placemark>> done) { searches.push_back(done); };
         co_return co_await platform::withContinuation<std::vector<platform::Placemark>>(start);
     }

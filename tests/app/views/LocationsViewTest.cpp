@@ -388,4 +388,15 @@ TEST_F(LocationsViewTest, LeavingTheScreenCancelsTheSearch)
     EXPECT_EQ(store->error(), std::nullopt) << "an answer after the screen is gone touches nothing";
 }
 
+TEST_F(LocationsViewTest, ASearchAsksForCountriesInTheScreensLanguage)
+{
+    AppPreferences preferences = manualPreferences();
+    preferences.language = AppLanguage::indonesian();
+    open(preferences);
+    search("Mekah");
+    ASSERT_EQ(harness.geocoder.locales.size(), 1u);
+    EXPECT_EQ(harness.geocoder.locales.front(), AppLanguage::indonesian().locale());
+    EXPECT_NE(harness.geocoder.locales.front(), AppLanguage::english().locale());
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "services/desktop/GeonamesGeocoder.hpp"
+#include "services/desktop/GazetteerGeocoder.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
 
 #include "platform/tasks/TaskHandle.hpp"
@@ -6,17 +6,25 @@
 #include "QtTestSupport.hpp"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using platform::GeocodingError;
-using platform::GeonamesGeocoder;
+using platform::GazetteerGeocoder;
 using platform::Location;
 using platform::Placemark;
 
 namespace {
+
+// The gazetteer the application ships.
+const std::filesystem::path shippedFile = std::filesystem::path(ORVESSA_SOURCE_DIR) / "app/resources/Gazetteer.bin";
 
 // What one lookup ended with.
 struct Outcome {
@@ -55,14 +63,14 @@ protected:
     }
 
     platform::MainLoopExecutor executor_;
-    GeonamesGeocoder geocoder_;
+    GazetteerGeocoder geocoder_ {shippedFile};
 };
 
 } // namespace
 
 TEST_F(GeocoderTest, FindsACityByNameWithItsZone)
 {
-    const Outcome outcome = finish(start(geocoder_.geocodeAddressString("Jakarta")));
+    const Outcome outcome = finish(start(geocoder_.geocodeAddressString("Jakarta", "en_US")));
     ASSERT_FALSE(outcome.error);
     ASSERT_FALSE(outcome.placemarks.empty());
     const Placemark& first = outcome.placemarks.front();
@@ -77,32 +85,36 @@ TEST_F(GeocoderTest, FindsACityByNameWithItsZone)
 
 TEST_F(GeocoderTest, AnUnknownNameFindsNothing)
 {
-    const Outcome outcome = finish(start(geocoder_.geocodeAddressString("Qxzzyqq")));
+    const Outcome outcome = finish(start(geocoder_.geocodeAddressString("Qxzzyqq", "en_US")));
     EXPECT_FALSE(outcome.error);
     EXPECT_TRUE(outcome.placemarks.empty());
 }
 
-TEST_F(GeocoderTest, NamesTheNearestCity)
+TEST_F(GeocoderTest, NamesTheNearestPlace)
 {
     const Outcome outcome = finish(start(geocoder_.reverseGeocodeLocation(at(21.4225, 39.8262))));
     ASSERT_FALSE(outcome.error);
     ASSERT_EQ(outcome.placemarks.size(), 1u);
     const Placemark& place = outcome.placemarks.front();
-    ASSERT_TRUE(place.locality);
-    EXPECT_TRUE(place.locality->find("Makkah") != std::string::npos || place.locality->find("Mecca") != std::string::npos)
-        << *place.locality;
-    EXPECT_EQ(place.administrativeArea, "Mecca Region");
+    EXPECT_EQ(place.locality, "Mecca");
+    EXPECT_EQ(place.country, "Saudi Arabia");
     EXPECT_EQ(place.timeZoneID, "Asia/Riyadh");
 }
 
-TEST_F(GeocoderTest, NamesPlacesAcrossTheDateLineAndAtThePoles)
+TEST_F(GeocoderTest, CountriesAreNamedInTheLocaleAskedFor)
 {
-    // Great-circle distance, not degrees: a point just east of 180° is nearest to a city just west of it.
-    const Outcome fiji = finish(start(geocoder_.reverseGeocodeLocation(at(-18.14, 179.99))));
-    ASSERT_EQ(fiji.placemarks.size(), 1u);
-    EXPECT_EQ(fiji.placemarks.front().country, "Fiji");
+    const Outcome outcome = finish(start(geocoder_.geocodeAddressString("Mekah", "id_ID")));
+    ASSERT_FALSE(outcome.placemarks.empty());
+    EXPECT_EQ(outcome.placemarks.front().name, "Mecca");
+    EXPECT_EQ(outcome.placemarks.front().country, "Arab Saudi");
+}
+
+TEST_F(GeocoderTest, PlacesFarFromEverythingGetNoName)
+{
+    // The North Pole: no populated place within reach, which is an answer, not a failure.
     const Outcome pole = finish(start(geocoder_.reverseGeocodeLocation(at(90.0, 0.0))));
-    EXPECT_EQ(pole.placemarks.size(), 1u);
+    EXPECT_FALSE(pole.error);
+    EXPECT_TRUE(pole.placemarks.empty());
 }
 
 TEST_F(GeocoderTest, CoordinatesThatAreNotALocationFail)
@@ -115,17 +127,45 @@ TEST_F(GeocoderTest, CoordinatesThatAreNotALocationFail)
     }
 }
 
-TEST_F(GeocoderTest, TextThatIsNotUTF8Fails)
+TEST_F(GeocoderTest, TextThatIsNotUTF8FindsNothing)
 {
     for (const std::string& query : {std::string("Jak\xFF" "arta"), std::string("Jak\0arta", 8)}) {
-        const Outcome outcome = finish(start(geocoder_.geocodeAddressString(query)));
-        EXPECT_EQ(outcome.error, GeocodingError::Code::failed);
+        const Outcome outcome = finish(start(geocoder_.geocodeAddressString(query, "en_US")));
+        EXPECT_FALSE(outcome.error);
+        EXPECT_TRUE(outcome.placemarks.empty());
     }
+}
+
+TEST_F(GeocoderTest, AMissingOrDamagedFileFailsEveryLookup)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("orvessa-gazetteer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path damaged = folder / "Gazetteer.bin";
+    {
+        // The shipped file with one byte changed in its name index.
+        std::ifstream in(shippedFile, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1000u);
+        bytes[bytes.size() - 500] = static_cast<char>(bytes[bytes.size() - 500] ^ 0x20);
+        std::ofstream(damaged, std::ios::binary) << bytes;
+    }
+    for (const std::filesystem::path& file : {folder / "missing.bin", damaged}) {
+        GazetteerGeocoder geocoder(file);
+        // Asking again does not help, and does not crash either.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(finish(start(geocoder.geocodeAddressString("Jakarta", "en_US"))).error, GeocodingError::Code::failed)
+                << file;
+            EXPECT_EQ(finish(start(geocoder.reverseGeocodeLocation(at(-6.2, 106.8)))).error, GeocodingError::Code::failed)
+                << file;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GeocoderTest, CancellingEndsEveryLookupStillRunningWithCancelled)
 {
-    auto first = start(geocoder_.geocodeAddressString("San"));
+    auto first = start(geocoder_.geocodeAddressString("San", "en_US"));
     auto second = start(geocoder_.reverseGeocodeLocation(at(0, 0)));
     // Let both tasks reach the worker, then cancel before the answers are taken.
     QCoreApplication::processEvents();
@@ -133,19 +173,19 @@ TEST_F(GeocoderTest, CancellingEndsEveryLookupStillRunningWithCancelled)
     EXPECT_EQ(finish(first).error, GeocodingError::Code::cancelled);
     EXPECT_EQ(finish(second).error, GeocodingError::Code::cancelled);
     // The geocoder goes on working afterwards.
-    EXPECT_FALSE(finish(start(geocoder_.geocodeAddressString("Jakarta"))).placemarks.empty());
+    EXPECT_FALSE(finish(start(geocoder_.geocodeAddressString("Jakarta", "en_US"))).placemarks.empty());
 }
 
-TEST(GeonamesGeocoder, DestructionEndsLookupsWithCancelled)
+TEST(GazetteerGeocoder, DestructionEndsLookupsWithCancelled)
 {
     platform::MainLoopExecutor executor;
     std::optional<GeocodingError::Code> code;
     bool finished = false;
     {
-        GeonamesGeocoder geocoder;
+        GazetteerGeocoder geocoder(shippedFile);
         platform::spawn(executor, [&]() -> platform::Task<void> {
             try {
-                co_await geocoder.geocodeAddressString("San");
+                co_await geocoder.geocodeAddressString("San", "en_US");
             } catch (const GeocodingError& error) {
                 code = error.code();
             }
