@@ -9,6 +9,9 @@
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <utility>
+
 namespace platform {
 
 QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierPixmap& pixmap)
@@ -66,6 +69,7 @@ public:
     {
         setAutoRelaySignals(false);
     }
+    // The signals below are listed for introspection; the item sends them itself, all of one change at once.
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return item_->id_; }
@@ -196,82 +200,95 @@ void StatusNotifierItem::setState(State state)
     }
 }
 
-void StatusNotifierItem::propertiesChanged(const QStringList& names)
+void StatusNotifierItem::changed(unsigned what)
 {
     if (!published_) {
+        return; // a panel reads everything when it first meets the item
+    }
+    if (pending_ == 0) {
+        // The changes of one turn of the loop (a tick changes the label and the tooltip) go out together.
+        QMetaObject::invokeMethod(this, &StatusNotifierItem::announceChanges, Qt::QueuedConnection);
+    }
+    pending_ |= what;
+}
+
+void StatusNotifierItem::announceChanges()
+{
+    const unsigned what = std::exchange(pending_, 0u);
+    if (what == 0) {
         return;
+    }
+    const QString path = QString::fromLatin1(objectPath);
+    const QString interface = QString::fromLatin1(interfaceName);
+    auto signal = [&](const char* name) { return QDBusMessage::createSignal(path, interface, QLatin1String(name)); };
+    QStringList names;
+    if (what & titleChange) {
+        bus_.send(signal("NewTitle"));
+        names << QStringLiteral("Title");
+    }
+    if (what & iconChange) {
+        bus_.send(signal("NewIcon"));
+        names << QStringLiteral("IconName") << QStringLiteral("IconThemePath") << QStringLiteral("IconPixmap");
+    }
+    if (what & toolTipChange) {
+        bus_.send(signal("NewToolTip"));
+        names << QStringLiteral("ToolTip");
+    }
+    if (what & labelChange) {
+        bus_.send(signal("XAyatanaNewLabel") << label_ << labelGuide_);
+        names << QStringLiteral("XAyatanaLabel") << QStringLiteral("XAyatanaLabelGuide");
     }
     // Qt does not announce property changes of exported objects itself; GNOME's AppIndicator host
     // repaints from this signal.
-    QVariantMap changed;
+    QVariantMap values;
     for (const QString& name : names) {
-        changed.insert(name, adaptor_->property(name.toLatin1().constData()));
+        values.insert(name, adaptor_->property(name.toLatin1().constData()));
     }
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
-    signal << QString::fromLatin1(interfaceName) << changed << QStringList();
-    bus_.send(signal);
+    QDBusMessage properties = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+    properties << interface << values << QStringList();
+    bus_.send(properties);
 }
 
 void StatusNotifierItem::setTitle(const QString& title)
 {
-    if (title_ == title) {
-        return;
+    if (title_ != title) {
+        title_ = title;
+        changed(titleChange);
     }
-    title_ = title;
-    emit static_cast<StatusNotifierItemAdaptor*>(adaptor_)->NewTitle();
-    propertiesChanged({QStringLiteral("Title")});
 }
 
 void StatusNotifierItem::setIcon(const QString& iconName, const QString& themePath, const StatusNotifierPixmaps& pixmaps)
 {
-    const bool samePixmaps = [&] {
-        if (pixmaps.size() != iconPixmaps_.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < pixmaps.size(); ++i) {
-            const StatusNotifierPixmap& a = pixmaps[i];
-            const StatusNotifierPixmap& b = iconPixmaps_[i];
-            if (a.width != b.width || a.height != b.height || a.argb != b.argb) {
-                return false;
-            }
-        }
-        return true;
-    }();
+    const bool samePixmaps = std::equal(pixmaps.begin(), pixmaps.end(), iconPixmaps_.begin(), iconPixmaps_.end(),
+                                        [](const StatusNotifierPixmap& a, const StatusNotifierPixmap& b) {
+                                            return a.width == b.width && a.height == b.height && a.argb == b.argb;
+                                        });
     if (iconName_ == iconName && iconThemePath_ == themePath && samePixmaps) {
         return;
     }
     iconName_ = iconName;
     iconThemePath_ = themePath;
     iconPixmaps_ = pixmaps;
-    emit static_cast<StatusNotifierItemAdaptor*>(adaptor_)->NewIcon();
-    propertiesChanged({QStringLiteral("IconName"), QStringLiteral("IconThemePath"), QStringLiteral("IconPixmap")});
+    changed(iconChange);
 }
 
 void StatusNotifierItem::setToolTip(const QString& title, const QString& description)
 {
-    if (toolTip_.title == title && toolTip_.description == description) {
-        return;
+    if (toolTip_.title != title || toolTip_.description != description) {
+        toolTip_.title = title;
+        toolTip_.description = description;
+        changed(toolTipChange);
     }
-    toolTip_.title = title;
-    toolTip_.description = description;
-    emit static_cast<StatusNotifierItemAdaptor*>(adaptor_)->NewToolTip();
-    propertiesChanged({QStringLiteral("ToolTip")});
 }
 
 void StatusNotifierItem::setLabel(const QString& label, const QString& guide)
 {
-    if (label_ == label && labelGuide_ == guide) {
-        return;
+    if (label_ != label || labelGuide_ != guide) {
+        label_ = label;
+        labelGuide_ = guide;
+        changed(labelChange);
     }
-    label_ = label;
-    labelGuide_ = guide;
-    auto* adaptor = static_cast<StatusNotifierItemAdaptor*>(adaptor_);
-    emit adaptor->XAyatanaNewLabel(label_, labelGuide_);
-    // Hosts that know only the standard signals read the item again when its title may have changed.
-    emit adaptor->NewTitle();
-    propertiesChanged({QStringLiteral("XAyatanaLabel"), QStringLiteral("XAyatanaLabelGuide")});
 }
 
 } // namespace platform

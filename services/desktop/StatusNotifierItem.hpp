@@ -81,7 +81,9 @@ public:
     void start();
     State state() const { return state_; }
 
-    // What the item shows. Each setter sends the change signals only when the value changed.
+    // What the item shows. A change is announced on the bus (its New… signal, XAyatanaNewLabel for the
+    // label, and one PropertiesChanged) once control returns to the event loop, all changes of that turn
+    // together; setting a value it already has announces nothing.
     void setTitle(const QString& title);
     void setIcon(const QString& iconName, const QString& themePath, const StatusNotifierPixmaps& pixmaps);
     void setToolTip(const QString& title, const QString& description);
@@ -111,7 +113,9 @@ private:
     void askForWatcher();
     void registerWithWatcher();
     void watcherOwnerChanged(const QString& newOwner);
-    void propertiesChanged(const QStringList& names);
+    enum Change : unsigned { titleChange = 1, iconChange = 2, toolTipChange = 4, labelChange = 8 };
+    void changed(unsigned what);
+    void announceChanges();
     QDBusPendingCallWatcher* send(const QString& service, const QString& path, const QString& interface,
                                   const QString& method, const QVariantList& arguments);
 
@@ -121,6 +125,7 @@ private:
     State state_ = State::starting;
     bool started_ = false;
     bool published_ = false;
+    unsigned pending_ = 0; // changes not yet announced on the bus
     // Counts the changes of watcher; an answer that arrives after a newer change is stale.
     quint64 generation_ = 0;
     QString title_;

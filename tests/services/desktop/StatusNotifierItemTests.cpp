@@ -171,7 +171,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsEveryPropertyToThe
     EXPECT_EQ(clicks, expected);
 }
 
-TEST_F(StatusNotifierItemTest, ANewLabelIsAnnouncedOnceInEveryWayTheHostsListen)
+TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceInEveryWayTheHostsListen)
 {
     TestWatcher watcher(panel);
     ASSERT_TRUE(watcher.appear());
@@ -196,11 +196,22 @@ TEST_F(StatusNotifierItemTest, ANewLabelIsAnnouncedOnceInEveryWayTheHostsListen)
     ASSERT_TRUE(waitUntil([&] { return catcher.newLabels.size() == 1 && catcher.changedProperties.size() == 1; }));
     runEventsFor(100);
     EXPECT_EQ(catcher.newLabels, (QList<QStringList> {{"Asr 15:10 (in 1 h)", "Maghrib 18:00 (in 12 h 59 min)"}}));
-    EXPECT_EQ(catcher.newTitle, 1);
-    ASSERT_EQ(catcher.changedProperties.size(), 1);
+    EXPECT_EQ(catcher.newTitle, 0); // the item's title is the mark's description, not the label
+    item.setTitle(QStringLiteral("Masjidilharam dan Kakbah · Orvessa"));
+    ASSERT_TRUE(waitUntil([&] { return catcher.newTitle == 1 && catcher.changedProperties.size() == 2; }));
+    EXPECT_EQ(catcher.changedProperties[1].value("Title").toString(), "Masjidilharam dan Kakbah · Orvessa");
     EXPECT_EQ(catcher.changedProperties[0].value("XAyatanaLabel").toString(), "Asr 15:10 (in 1 h)");
     EXPECT_EQ(catcher.changedProperties[0].value("XAyatanaLabelGuide").toString(), "Maghrib 18:00 (in 12 h 59 min)");
     EXPECT_EQ(item.label(), "Asr 15:10 (in 1 h)");
+
+    // What a tick changes (the label and the tooltip's line) goes out in one PropertiesChanged.
+    item.setToolTip(QStringLiteral("Masjidilharam dan Kakbah · Orvessa"), QStringLiteral("Asar 15.10 (1 j lagi)"));
+    item.setLabel(QStringLiteral("Asar 15.10 (1 j lagi)"), QStringLiteral("Asar 00.00 (0 j lagi)"));
+    ASSERT_TRUE(waitUntil([&] { return catcher.changedProperties.size() == 3; }));
+    runEventsFor(50);
+    EXPECT_EQ(catcher.changedProperties.size(), 3);
+    EXPECT_EQ(catcher.changedProperties[2].keys(), (QStringList {"ToolTip", "XAyatanaLabel", "XAyatanaLabelGuide"}));
+    EXPECT_EQ(catcher.newLabels.size(), 2);
 }
 
 TEST_F(StatusNotifierItemTest, APanelThatStartsLaterOrRestartsGetsTheItemAgain)
