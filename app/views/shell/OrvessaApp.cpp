@@ -193,6 +193,10 @@ void OrvessaApp::updateTray()
     // On X11 Qt's icon is kept even while there is no tray yet: Qt docks it when a tray appears later.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (tray_ != nullptr || !(QSystemTrayIcon::isSystemTrayAvailable() || x11)) {
+        // The panel went away while the window was closed: the user has lost the way back.
+        if (mainWindowOpened_ && !mainWindow_) {
+            noticeIfOutOfReach();
+        }
         return;
     }
     tray_ = new QSystemTrayIcon(kaabaMenuIcon(), this);
@@ -204,6 +208,9 @@ void OrvessaApp::updateTray()
         }
     });
     tray_->show();
+    if (mainWindowOpened_ && !mainWindow_) {
+        noticeIfOutOfReach();
+    }
 }
 
 bool OrvessaApp::trayShown() const
@@ -253,7 +260,7 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
         layout->addWidget(view);
         connect(view, &MainView::activateRequested, this, &OrvessaApp::activate);
         connect(view, &MainView::quitRequested, this, &OrvessaApp::quit);
-        connect(window, &QObject::destroyed, this, &OrvessaApp::mainWindowClosed);
+        connect(window, &QObject::destroyed, this, &OrvessaApp::noticeIfOutOfReach);
         applyLanguage(*window);
         window->resize(mainWindowSize);
         new AppAlert(store_, *window);
@@ -265,6 +272,7 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
             installStartupProbe(*window);
         }
         mainWindow_ = window;
+        mainWindowOpened_ = true;
     }
     mainWindow_->show();
     return mainWindow_;
@@ -311,7 +319,7 @@ bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void OrvessaApp::mainWindowClosed()
+void OrvessaApp::noticeIfOutOfReach()
 {
     if (ending_ || noticeGiven_ || trayShown()) {
         return;

@@ -96,8 +96,9 @@ public:
 signals:
     // The application is to end now (the entry point ends the event loop).
     void quitRequested();
-    // The main window closed while no tray shows the application: tell the user, through a desktop
-    // notification, that it keeps running and how to get back and quit. At most once per run.
+    // The main window closed while no tray shows the application (or the tray went away while it was
+    // closed): tell the user, through a desktop notification, that it keeps running and how to get back
+    // and quit. At most once per run.
     void backgroundNotice(const QString& title, const QString& body);
 
 protected:
@@ -109,7 +110,7 @@ private:
     void placePanel(QPoint near);
     void updateTray();
     void updateTrayTexts();
-    void mainWindowClosed();
+    void noticeIfOutOfReach();
 
     AppStore& store_;
     PrayerCore::AppLanguage appliedLanguage_;
@@ -121,6 +122,7 @@ private:
     bool started_ = false;
     bool ending_ = false;
     bool noticeGiven_ = false;
+    bool mainWindowOpened_ = false;
     bool probeInstalled_ = false;
     std::unique_ptr<QWidget> paletteWatcher_;
 };

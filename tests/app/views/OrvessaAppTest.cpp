@@ -349,10 +349,11 @@ TEST_F(OrvessaAppTest, TheTrayItemCarriesTheTitleAndAPanelThatShowsItSparesTheNo
     flush();
     EXPECT_TRUE(notices.empty());
 
-    // The panel goes away: the application is no longer shown there, and the notice comes then.
+    // The panel goes away while the window is closed: the way back is lost, and the notice comes then.
     panel.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     ASSERT_TRUE(waitUntil([&] { return item->state() == platform::StatusNotifierItem::State::noWatcher; }));
     EXPECT_FALSE(app->trayShown());
+    EXPECT_EQ(notices.size(), 1u);
     app->openWindow("main");
     app->mainWindow()->close();
     flush();
