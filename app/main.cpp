@@ -1,6 +1,8 @@
 // The application's entry: one running copy per user, the store, the shell, the event loop.
 #include "app/views/shell/OrvessaApp.hpp"
+#include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/SingleInstance.hpp"
+#include "services/desktop/StatusNotifierItem.hpp"
 
 #include "app/DesktopServices.hpp"
 #include "app/state/AppStore.hpp"
@@ -20,7 +22,9 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
     platform::SingleInstance instance;
-    switch (instance.start(link)) {
+    // The launcher's activation token goes along with the link, so that the running copy may come to the
+    // front on Wayland.
+    switch (instance.start(link, 1000, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
     case platform::SingleInstance::Role::secondary: return 0;
     case platform::SingleInstance::Role::failed:
         std::fprintf(stderr, "Orvessa: could not check for a running copy; starting on its own.\n");
@@ -31,9 +35,23 @@ int main(int argc, char** argv)
     Orvessa::DesktopServices services;
     Orvessa::AppStore store(services.appServices());
 
+    // The tray item and the notice outlive the shell that uses them.
+    platform::StatusNotifierItem trayItem(QDBusConnection::sessionBus(), QStringLiteral("org.orvessa.Orvessa"));
+    platform::NotificationDBusDeliverer notices;
     Orvessa::OrvessaApp orvessa(store);
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &orvessa,
-                     [&orvessa](const QString& message) { orvessa.openURL(message); });
+                     [&orvessa](const QString& message, const QString& token) { orvessa.openURL(message, token); });
+    QObject::connect(&orvessa, &Orvessa::OrvessaApp::quitRequested, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&orvessa, &Orvessa::OrvessaApp::backgroundNotice, &orvessa,
+                     [&notices](const QString& title, const QString& body) {
+                         PrayerCore::NotificationRequest notice;
+                         notice.identifier = "orvessa.running-in-background";
+                         notice.content = {title.toStdString(), body.toStdString(), false};
+                         notice.trigger = PrayerCore::TimeIntervalNotificationTrigger {};
+                         notices.deliver(notice, false);
+                     });
+    orvessa.setStatusNotifierItem(&trayItem);
     orvessa.start();
     if (!link.isEmpty()) {
         orvessa.openURL(link);

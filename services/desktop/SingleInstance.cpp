@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +17,11 @@ namespace platform {
 
 namespace {
 
-// The wire format: four bytes of length (big-endian), then that many bytes of UTF-8.
+// The wire format: four bytes of length (big-endian), then that many bytes: the message in UTF-8,
+// followed, when there is an activation token, by a zero byte and the token. A message taken from a
+// command line never holds a zero byte.
 constexpr int headerBytes = 4;
+constexpr int maximumPacketBytes = SingleInstance::maximumMessageBytes + 1 + SingleInstance::maximumTokenBytes;
 // A connection that has not delivered its message by then is dropped.
 constexpr int readTimeoutMs = 2000;
 
@@ -29,6 +34,26 @@ bool isPrivateFolder(const QString& path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
 }
 
+// A folder of this user's (followed through links, as the cache folder may be one) that nobody else may
+// write into.
+bool isOwnFolderClosedToOthers(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0022) == 0;
+}
+
+// An activation token as compositors hand them out: printable ASCII without spaces, of modest length.
+bool isUsableToken(const QByteArray& token)
+{
+    if (token.isEmpty() || token.size() > SingleInstance::maximumTokenBytes) {
+        return false;
+    }
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
 } // namespace
 
 QString SingleInstance::defaultFolder()
@@ -37,9 +62,24 @@ QString SingleInstance::defaultFolder()
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
         return runtime;
     }
-    // Without a runtime folder: a folder of our own in the temporary folder, which nobody else may enter,
-    // so nobody else can put a socket there in our name.
-    const QString fallback = QDir::tempPath() + QStringLiteral("/orvessa-") + QString::number(::getuid());
+    // Without a runtime folder: a folder of our own in our own cache folder. A shared folder such as /tmp
+    // would let another user create the folder first and put a socket there in our name.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
+        const QString home = QDir::homePath();
+        if (home.isEmpty() || !QDir::isAbsolutePath(home) || home == QDir::rootPath()) {
+            return QString();
+        }
+        cache = home + QStringLiteral("/.cache");
+    }
+    if (!QFileInfo::exists(cache)) {
+        QDir().mkpath(cache);
+        ::chmod(QFile::encodeName(cache).constData(), 0700);
+    }
+    if (!isOwnFolderClosedToOthers(cache)) {
+        return QString();
+    }
+    const QString fallback = cache + QStringLiteral("/orvessa-instance");
     ::mkdir(QFile::encodeName(fallback).constData(), 0700);
     return isPrivateFolder(fallback) ? fallback : QString();
 }
@@ -56,7 +96,7 @@ SingleInstance::SingleInstance(QString name, QString folder, QObject* parent) : 
 
 SingleInstance::~SingleInstance() = default;
 
-SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs)
+SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs, const QString& activationToken)
 {
     if (socketPath_.isEmpty()) {
         return Role::failed;
@@ -72,8 +112,12 @@ SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs
     client.connectToServer(socketPath_);
     if (client.waitForConnected(timeoutMs)) {
         QByteArray bytes = message.toUtf8();
-        if (bytes.size() > maximumMessageBytes) {
+        if (bytes.size() > maximumMessageBytes || bytes.contains('\0')) {
             bytes.clear();
+        }
+        // The token goes along even when the message could not: it still lets the window come forward.
+        if (const QByteArray token = activationToken.toUtf8(); isUsableToken(token)) {
+            bytes += '\0' + token;
         }
         QByteArray packet(headerBytes, '\0');
         qToBigEndian<quint32>(static_cast<quint32>(bytes.size()), packet.data());
@@ -116,25 +160,28 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     }
     QByteArray header = socket->peek(headerBytes);
     const quint32 length = qFromBigEndian<quint32>(header.constData());
-    if (length > static_cast<quint32>(maximumMessageBytes)) {
+    if (length > static_cast<quint32>(maximumPacketBytes)) {
         socket->setProperty("done", true);
         socket->abort();
-        emit messageReceived(QString());
+        emit messageReceived(QString(), QString());
         return;
     }
     if (socket->bytesAvailable() < headerBytes + static_cast<qint64>(length)) {
         return;
     }
     socket->read(headerBytes);
-    const QByteArray bytes = socket->read(length);
+    const QByteArray packet = socket->read(length);
     socket->setProperty("done", true);
     socket->disconnectFromServer();
+    const qsizetype zero = packet.indexOf('\0');
+    const QByteArray bytes = zero < 0 ? packet : packet.left(zero);
+    const QByteArray token = zero < 0 ? QByteArray() : packet.mid(zero + 1);
     QString text = QString::fromUtf8(bytes);
     // Bytes that are not UTF-8 are not a link; the message still brings the window forward.
-    if (text.toUtf8() != bytes) {
+    if (bytes.size() > maximumMessageBytes || text.toUtf8() != bytes) {
         text.clear();
     }
-    emit messageReceived(text);
+    emit messageReceived(text, isUsableToken(token) ? QString::fromLatin1(token) : QString());
 }
 
 } // namespace platform

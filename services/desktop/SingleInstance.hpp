@@ -13,7 +13,8 @@ namespace platform {
 
 // Keeps the application to one running copy per user. The first copy listens on a local socket in the
 // user's runtime folder; a later copy hands its message (the link it was started with, or an empty text)
-// to the first one and then ends.
+// to the first one and then ends. Along with it goes the activation token the later copy was started
+// with, if any, so that the first copy may raise its window where the compositor asks for one (Wayland).
 //
 // The first copy reads every message without waiting: a later copy that stalls, sends too much or
 // disconnects early costs it nothing. A socket left behind by a copy that was killed is removed by the
@@ -24,9 +25,12 @@ class SingleInstance : public QObject {
 public:
     // The longest message that is passed on, in bytes of UTF-8. A longer one arrives as an empty message.
     static constexpr int maximumMessageBytes = 4096;
+    // The longest activation token that is passed on; a longer one, or one that is not printable ASCII,
+    // arrives as an empty token.
+    static constexpr int maximumTokenBytes = 512;
 
     // `name` names the socket inside `folder`; by default the folder is $XDG_RUNTIME_DIR, or a private
-    // folder in the temporary folder when that is unset or unusable.
+    // folder in the user's cache folder when that is unset or unusable.
     explicit SingleInstance(QString name = QStringLiteral("orvessa"), QString folder = QString(),
                             QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -37,20 +41,22 @@ public:
         failed,    // neither: no folder, or no socket could be created; this copy runs on its own
     };
 
-    // Becomes the first copy, or hands `message` to the running one. Waits at most `timeoutMs` for a
-    // running copy to take the message.
-    Role start(const QString& message, int timeoutMs = 1000);
+    // Becomes the first copy, or hands `message` and `activationToken` (may be empty) to the running one.
+    // Waits at most `timeoutMs` for a running copy to take the message.
+    Role start(const QString& message, int timeoutMs = 1000, const QString& activationToken = QString());
 
     // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder.
     const QString& socketPath() const { return socketPath_; }
-    // The default folder for the socket: $XDG_RUNTIME_DIR when it is an absolute path to a folder, else a
-    // folder only this user may enter in the temporary folder (created on demand). Empty when neither works.
+    // The default folder for the socket: $XDG_RUNTIME_DIR when it is an absolute path to a folder, else
+    // "orvessa-instance" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache), created on demand,
+    // which must be this user's own and closed to everyone else. Empty when neither works.
     static QString defaultFolder();
 
 signals:
     // A message from a later copy, at most maximumMessageBytes long (empty when it was longer or not
-    // text). Emitted on the main thread.
-    void messageReceived(const QString& message);
+    // text), with the activation token that copy was started with (empty when it had none or an unusable
+    // one). Emitted on the main thread.
+    void messageReceived(const QString& message, const QString& activationToken);
 
 private:
     void acceptConnections();

@@ -8,6 +8,7 @@
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -182,6 +183,13 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     footerZone_->setObjectName(QStringLiteral("footerZone"));
     footerColumn->addWidget(footerName_);
     footerColumn->addWidget(footerZone_);
+    // Quit lives in the window too: on a desktop without a tray it is the only way out.
+    quitButton_ = new QToolButton(footer);
+    quitButton_->setObjectName(QStringLiteral("quitButton"));
+    quitButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    quitButton_->setAutoRaise(true);
+    footerColumn->addSpacing(6);
+    footerColumn->addWidget(quitButton_, 0, Qt::AlignLeading);
     sideColumn->addWidget(footer);
 
     split->insertWidget(0, side);
@@ -198,6 +206,7 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
         }
     });
     connect(refreshButton_, &QToolButton::clicked, this, &MainView::refreshButtonClicked);
+    connect(quitButton_, &QToolButton::clicked, this, &MainView::quitRequested);
     connect(&store_, &AppStore::changed, this, &MainView::refresh);
     refresh();
 }
@@ -278,6 +287,13 @@ void MainView::refresh()
         refreshButton_->setText(refreshText);
     }
     refreshButton_->setToolTip(qs(language.text("Refresh prayer times and location")));
+    const QString quitText = qs(language.text("Quit"));
+    if (quitButton_->text() != quitText) {
+        quitButton_->setText(quitText);
+        quitButton_->setAccessibleName(quitText);
+        const QKeySequence key = QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quitButton_->setToolTip(quitText + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
 }
 
 void MainView::refreshIcons()

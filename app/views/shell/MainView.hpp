@@ -46,6 +46,8 @@ public:
 signals:
     // The application is to come to the front, ignoring other applications.
     void activateRequested();
+    // The user chose Quit.
+    void quitRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,6 +69,7 @@ private:
     ToneLabel* detailTitle_;
     BusyIndicator* spinner_;
     QToolButton* refreshButton_;
+    QToolButton* quitButton_;
     QVBoxLayout* screenHolder_;
     QWidget* screen_ = nullptr;
 };

@@ -10,17 +10,23 @@
 #include "app/views/shell/StartupProbe.hpp"
 #include "app/views/style/Theme.hpp"
 #include "app/views/style/ViewStyle.hpp"
+#include "services/desktop/StatusNotifierItem.hpp"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -81,6 +87,46 @@ private:
     std::function<void()> changed_;
 };
 
+// The name of the symbolic tray icon installed in the icon theme: the panel tints it to its own colours.
+const QString trayIconName = QStringLiteral("org.orvessa.Orvessa-symbolic");
+
+// The mark as images for hosts that cannot find the named icon, in the light grey of symbolic icons,
+// which reads on dark and light panels alike. ARGB32 in network byte order, as the hosts take it.
+platform::StatusNotifierPixmaps trayPixmaps()
+{
+    platform::StatusNotifierPixmaps pixmaps;
+    for (const int side : {16, 22, 32, 48}) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawKaabaMenuIcon(&painter, QRectF(0, 0, side, side), QColor(0xbe, 0xbe, 0xbe));
+        }
+        platform::StatusNotifierPixmap pixmap {side, side, QByteArray(side * side * 4, Qt::Uninitialized)};
+        for (int y = 0; y < side; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < side; ++x) {
+                qToBigEndian<quint32>(line[x], pixmap.argb.data() + (y * side + x) * 4);
+            }
+        }
+        pixmaps.append(pixmap);
+    }
+    return pixmaps;
+}
+
+// The widest the label gets while it counts down: every digit at its widest, so the panel keeps the
+// label's width still from one minute to the next.
+QString labelGuide(QString title)
+{
+    for (QChar& c : title) {
+        if (c.isDigit()) {
+            c = QLatin1Char('0');
+        }
+    }
+    return title;
+}
+
 } // namespace
 
 OrvessaApp::OrvessaApp(AppStore& store, QObject* parent) : QObject(parent), store_(store)
@@ -97,30 +143,97 @@ OrvessaApp::OrvessaApp(AppStore& store, QObject* parent) : QObject(parent), stor
         }
     });
     connect(&store_, &AppStore::changed, this, &OrvessaApp::storeChanged);
+    // The Quit shortcut in every window the application opens, dialogs included.
+    qApp->installEventFilter(this);
 }
 
 OrvessaApp::~OrvessaApp()
 {
+    ending_ = true;
     delete mainWindow_;
     delete settingsWindow_;
     delete panel_;
     delete tray_;
 }
 
+void OrvessaApp::setStatusNotifierItem(platform::StatusNotifierItem* item)
+{
+    item_ = item;
+}
+
 void OrvessaApp::start()
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable() && tray_ == nullptr) {
-        tray_ = new QSystemTrayIcon(kaabaMenuIcon(), this);
-        tray_->setObjectName(QStringLiteral("trayIcon"));
-        tray_->setToolTip(trayTitle());
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger) {
-                togglePanel();
-            }
-        });
-        tray_->show();
+    if (!started_) {
+        started_ = true;
+        if (item_ != nullptr) {
+            using platform::StatusNotifierItem;
+            const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/icons");
+            item_->setIcon(trayIconName, QFileInfo(icons).isDir() ? icons : QString(), trayPixmaps());
+            updateTrayTexts();
+            connect(item_, &StatusNotifierItem::stateChanged, this, &OrvessaApp::updateTray);
+            connect(item_, &StatusNotifierItem::activateRequested, this, [this](QPoint at) { togglePanel(at); });
+            connect(item_, &StatusNotifierItem::contextMenuRequested, this, [this](QPoint at) { togglePanel(at); });
+            connect(item_, &StatusNotifierItem::secondaryActivateRequested, this, &OrvessaApp::activate);
+            item_->start();
+        }
+        updateTray();
     }
     openWindow(QStringLiteral("main"));
+}
+
+void OrvessaApp::updateTray()
+{
+    using State = platform::StatusNotifierItem::State;
+    // While the item is still looking for a panel, or a panel shows it, Qt's icon would only double it.
+    if (item_ != nullptr && item_->state() != State::noWatcher) {
+        delete tray_;
+        tray_ = nullptr;
+        return;
+    }
+    // On X11 Qt's icon is kept even while there is no tray yet: Qt docks it when a tray appears later.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (tray_ != nullptr || !(QSystemTrayIcon::isSystemTrayAvailable() || x11)) {
+        // The panel went away while the window was closed: the user has lost the way back.
+        if (mainWindowOpened_ && !mainWindow_) {
+            noticeIfOutOfReach();
+        }
+        return;
+    }
+    tray_ = new QSystemTrayIcon(kaabaMenuIcon(), this);
+    tray_->setObjectName(QStringLiteral("trayIcon"));
+    tray_->setToolTip(trayTitle());
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            togglePanel();
+        }
+    });
+    tray_->show();
+    if (mainWindowOpened_ && !mainWindow_) {
+        noticeIfOutOfReach();
+    }
+}
+
+bool OrvessaApp::trayShown() const
+{
+    if (item_ != nullptr && item_->state() == platform::StatusNotifierItem::State::registered) {
+        return true;
+    }
+    return tray_ != nullptr && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void OrvessaApp::updateTrayTexts()
+{
+    const QString title = trayTitle();
+    if (tray_ != nullptr && tray_->toolTip() != title) {
+        tray_->setToolTip(title);
+    }
+    if (item_ != nullptr) {
+        // Each setter announces only what changed: on a tick, the label and the tooltip's second line.
+        const QString mark = QString::fromStdString(store_.preferences().language.text("Masjid al-Haram and Ka'bah · Orvessa"));
+        item_->setTitle(mark);
+        item_->setToolTip(mark, title);
+        item_->setLabel(title, labelGuide(title));
+    }
 }
 
 MainView* OrvessaApp::mainView() const
@@ -146,6 +259,8 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
         view->setMinimumSize(mainWindowMinimumSize);
         layout->addWidget(view);
         connect(view, &MainView::activateRequested, this, &OrvessaApp::activate);
+        connect(view, &MainView::quitRequested, this, &OrvessaApp::quit);
+        connect(window, &QObject::destroyed, this, &OrvessaApp::noticeIfOutOfReach);
         applyLanguage(*window);
         window->resize(mainWindowSize);
         new AppAlert(store_, *window);
@@ -157,6 +272,7 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
             installStartupProbe(*window);
         }
         mainWindow_ = window;
+        mainWindowOpened_ = true;
     }
     mainWindow_->show();
     return mainWindow_;
@@ -170,10 +286,58 @@ void OrvessaApp::activate()
     window->activateWindow();
 }
 
-void OrvessaApp::openURL(const QString& url)
+void OrvessaApp::openURL(const QString& url, const QString& activationToken)
 {
+    if (!activationToken.isEmpty()) {
+        // Qt's Wayland support reads the token from the environment when the window asks to be raised.
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    }
     openWindow(QStringLiteral("main"));
     mainView()->openURL(url);
+}
+
+void OrvessaApp::quit()
+{
+    // Windows closing on the way out are no reason to tell the user anything.
+    ending_ = true;
+    emit quitRequested();
+}
+
+bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The desktop's Quit key; Ctrl+Q where the platform names none.
+        const bool quitKey = QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
+                                 ? key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)
+                                 : key->matches(QKeySequence::Quit);
+        if (quitKey) {
+            quit();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OrvessaApp::noticeIfOutOfReach()
+{
+    if (ending_ || noticeGiven_ || trayShown()) {
+        return;
+    }
+    noticeGiven_ = true;
+    emit backgroundNotice(backgroundNoticeTitle(), backgroundNoticeBody());
+}
+
+QString OrvessaApp::backgroundNoticeTitle() const
+{
+    return QString::fromStdString(store_.preferences().language.text("Orvessa is still running"));
+}
+
+QString OrvessaApp::backgroundNoticeBody() const
+{
+    return QString::fromStdString(store_.preferences().language.text(
+        "Orvessa keeps running for your prayer reminders. To open it again, start Orvessa from your applications. "
+        "To quit, choose Quit in its window or press Ctrl+Q."));
 }
 
 QWidget* OrvessaApp::openSettings()
@@ -214,7 +378,7 @@ QWidget* OrvessaApp::panelWindow()
             openWindow(identifier);
         });
         connect(view, &MenuView::activateRequested, this, &OrvessaApp::activate);
-        connect(view, &MenuView::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        connect(view, &MenuView::quitRequested, this, &OrvessaApp::quit);
         applyLanguage(*window);
         panel_ = window;
     }
@@ -226,7 +390,7 @@ MenuView* OrvessaApp::menuView() const
     return panel_ ? panel_->findChild<MenuView*>() : nullptr;
 }
 
-void OrvessaApp::togglePanel()
+void OrvessaApp::togglePanel(QPoint near)
 {
     QWidget* panel = panelWindow();
     if (panel->isVisible()) {
@@ -234,16 +398,17 @@ void OrvessaApp::togglePanel()
         return;
     }
     panel->adjustSize();
-    placePanel();
+    placePanel(near);
     panel->show();
     panel->raise();
     panel->activateWindow();
 }
 
-void OrvessaApp::placePanel()
+void OrvessaApp::placePanel(QPoint near)
 {
-    // Beside the tray icon when the tray says where it is, else at the pointer; always on screen.
-    QRect anchor = tray_ ? tray_->geometry() : QRect();
+    // Where the tray item was clicked, or beside the tray icon when the tray says where it is, else at
+    // the pointer; always on screen.
+    QRect anchor = !near.isNull() ? QRect(near, QSize(1, 1)) : tray_ ? tray_->geometry() : QRect();
     if (!anchor.isValid()) {
         anchor = QRect(QCursor::pos(), QSize(1, 1));
     }
@@ -272,11 +437,8 @@ QString OrvessaApp::trayTitle() const
 
 void OrvessaApp::storeChanged()
 {
-    if (tray_ != nullptr) {
-        const QString title = trayTitle();
-        if (tray_->toolTip() != title) {
-            tray_->setToolTip(title);
-        }
+    if (started_) {
+        updateTrayTexts();
     }
     if (store_.preferences().language != appliedLanguage_) {
         appliedLanguage_ = store_.preferences().language;

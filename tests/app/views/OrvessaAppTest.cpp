@@ -9,9 +9,16 @@
 #include "app/views/today/QiblaView.hpp"
 
 #include "PrayerCore/Flight/FlightClock.hpp"
+#include "services/desktop/StatusNotifierItem.hpp"
+#include "tests/services/desktop/PrivateBus.hpp"
 
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +27,58 @@ using Orvessa::OrvessaApp;
 
 namespace {
 
+// A panel's StatusNotifierWatcher that takes every item (no moc needed: it reads the messages itself).
+class AcceptingWatcher final : public QDBusVirtualObject {
+public:
+    QStringList registered;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("RegisterStatusNotifierItem")) {
+            return false;
+        }
+        registered << message.arguments().value(0).toString();
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return QString(); }
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+void pressQuitShortcut(QWidget* window)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
+    QApplication::sendEvent(window, &press);
+}
+
 class OrvessaAppTest : public ::testing::Test {
 protected:
     StoreHarness harness;
     std::unique_ptr<AppStore> store;
     std::unique_ptr<OrvessaApp> app;
+    std::unique_ptr<platform::StatusNotifierItem> item;
+    int quits = 0;
+    std::vector<std::pair<QString, QString>> notices;
 
     void open(const std::optional<AppPreferences>& preferences)
     {
         store = makeStore(harness, preferences);
         app = std::make_unique<OrvessaApp>(*store);
+        QObject::connect(app.get(), &OrvessaApp::quitRequested, [this] { ++quits; });
+        QObject::connect(app.get(), &OrvessaApp::backgroundNotice,
+                         [this](const QString& title, const QString& body) { notices.push_back({title, body}); });
+        if (item) {
+            app->setStatusNotifierItem(item.get());
+        }
         app->start();
         QCoreApplication::processEvents();
     }
@@ -41,6 +90,7 @@ protected:
     void TearDown() override
     {
         app.reset();
+        item.reset();
         store.reset();
         flush();
     }
@@ -183,6 +233,149 @@ TEST_F(OrvessaAppTest, ARightToLeftLanguageFlipsEveryScene)
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(app->mainWindow()->findChild<QWidget*>("qiblaTitle")->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(OrvessaAppTest, QuitFromTheMainWindowAndTheShortcutInEveryWindow)
+{
+    open(manualPreferences());
+    auto* quit = app->mainWindow()->findChild<QToolButton*>("quitButton");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), "Quit");
+    EXPECT_EQ(quit->accessibleName(), "Quit");
+    EXPECT_TRUE(shown(quit, *app->mainWindow()));
+    quit->click();
+    EXPECT_EQ(quits, 1);
+
+    store->setError("Something unexpected.");
+    flush();
+    auto* alert = app->mainWindow()->findChild<QMessageBox*>("appAlert");
+    ASSERT_NE(alert, nullptr);
+    int expected = 1;
+    for (QWidget* window : {app->mainWindow(), static_cast<QWidget*>(app->mainView()), app->openSettings(),
+                            app->panelWindow(), static_cast<QWidget*>(alert)}) {
+        pressQuitShortcut(window);
+        EXPECT_EQ(quits, ++expected) << window->objectName().toStdString();
+    }
+    // Other keys pass.
+    QKeyEvent plainQ(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    QApplication::sendEvent(app->mainWindow(), &plainQ);
+    EXPECT_EQ(quits, expected);
+    // Quitting closes windows on the way out; that is no reason for the notice.
+    app->mainWindow()->close();
+    flush();
+    EXPECT_TRUE(notices.empty());
+
+    AppPreferences preferences = store->preferences();
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    app->openWindow("main");
+    EXPECT_EQ(app->mainWindow()->findChild<QToolButton*>("quitButton")->text(), "Keluar");
+}
+
+TEST_F(OrvessaAppTest, WithoutATrayClosingTheWindowTellsOncePerRunWhereTheApplicationWent)
+{
+    AppPreferences preferences = manualPreferences();
+    preferences.language = AppLanguage::indonesian();
+    open(preferences);
+    EXPECT_FALSE(app->trayShown());
+    app->mainWindow()->close();
+    flush();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "Orvessa masih berjalan");
+    EXPECT_EQ(notices[0].second.toStdString(),
+              AppLanguage::indonesian().text("Orvessa keeps running for your prayer reminders. To open it again, start "
+                                             "Orvessa from your applications. To quit, choose Quit in its window or "
+                                             "press Ctrl+Q."));
+    EXPECT_NE(notices[0].second, notices[0].first);
+    EXPECT_EQ(quits, 0); // the application keeps running
+
+    app->openWindow("main");
+    app->mainWindow()->close();
+    flush();
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+// The tray item on a panel's bus: the shell hands it the mark's description, the icon and the menu-bar
+// title as its label, keeps the label current, withdraws Qt's icon and opens the panel on a click.
+TEST_F(OrvessaAppTest, TheTrayItemCarriesTheTitleAndAPanelThatShowsItSparesTheNotice)
+{
+    PrivateBus bus;
+    if (!bus.available()) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+    QDBusConnection panel = bus.connect(QStringLiteral("panel"));
+    AcceptingWatcher watcher;
+    ASSERT_TRUE(panel.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher));
+    ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    item = std::make_unique<platform::StatusNotifierItem>(bus.connect(QStringLiteral("application")),
+                                                          QStringLiteral("org.orvessa.Orvessa"));
+    open(manualPreferences());
+    ASSERT_TRUE(waitUntil([&] { return item->state() == platform::StatusNotifierItem::State::registered; }));
+    EXPECT_TRUE(app->trayShown());
+    EXPECT_EQ(app->trayIcon(), nullptr);
+    EXPECT_EQ(watcher.registered.size(), 1);
+
+    EXPECT_EQ(item->iconName(), "org.orvessa.Orvessa-symbolic");
+    EXPECT_FALSE(item->iconPixmaps().isEmpty());
+    EXPECT_EQ(item->title(), "Masjid al-Haram and Ka'bah · Orvessa");
+    EXPECT_EQ(item->toolTip().title, "Masjid al-Haram and Ka'bah · Orvessa");
+    EXPECT_EQ(item->label(), app->trayTitle());
+    EXPECT_EQ(item->toolTip().description, app->trayTitle());
+    EXPECT_EQ(item->label().toStdString().rfind("Asr ", 0), 0u);
+    EXPECT_EQ(item->labelGuide().size(), item->label().size());
+    EXPECT_FALSE(item->labelGuide().contains(QLatin1Char('1')));
+
+    const QString before = item->label();
+    tick(harness, 60 * 7);
+    EXPECT_NE(item->label(), before);
+    EXPECT_EQ(item->label(), app->trayTitle());
+
+    AppPreferences preferences = store->preferences();
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    EXPECT_EQ(item->title(), "Masjidilharam dan Kakbah · Orvessa");
+    EXPECT_EQ(item->label(), app->trayTitle());
+
+    // A click on the item opens the panel; another closes it.
+    emit item->activateRequested(QPoint(200, 10));
+    ASSERT_NE(app->panelWindow(), nullptr);
+    EXPECT_TRUE(app->panelWindow()->isVisible());
+    EXPECT_EQ(app->panelWindow()->width(), 320);
+    emit item->activateRequested(QPoint(200, 10));
+    EXPECT_FALSE(app->panelWindow()->isVisible());
+
+    // The panel shows the application: closing the window needs no notice.
+    app->mainWindow()->close();
+    flush();
+    EXPECT_TRUE(notices.empty());
+
+    // The panel goes away while the window is closed: the way back is lost, and the notice comes then.
+    panel.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    ASSERT_TRUE(waitUntil([&] { return item->state() == platform::StatusNotifierItem::State::noWatcher; }));
+    EXPECT_FALSE(app->trayShown());
+    EXPECT_EQ(notices.size(), 1u);
+    app->openWindow("main");
+    app->mainWindow()->close();
+    flush();
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(OrvessaAppTest, ALinkWithAnActivationTokenHandsTheTokenOnAndABogusOneStillOpensTheSection)
+{
+    open(manualPreferences());
+    const QByteArray saved = qgetenv("XDG_ACTIVATION_TOKEN");
+    app->mainWindow()->close();
+    flush();
+    app->openURL("orvessa://flight", "not-a-token-the-compositor-knows");
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "not-a-token-the-compositor-knows");
+    ASSERT_NE(app->mainWindow(), nullptr);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->mainView()->selected(), Orvessa::AppSection::flights);
+    if (saved.isNull()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else {
+        qputenv("XDG_ACTIVATION_TOKEN", saved);
+    }
 }
 
 } // namespace

@@ -37,6 +37,7 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     storage_test::TemporaryFolder folder;
     std::vector<QString> received;
+    std::vector<QString> tokens;
 
     QString path() const { return QString::fromStdString(folder.path().string()); }
 
@@ -46,7 +47,10 @@ protected:
         auto instance = std::make_unique<SingleInstance>(QStringLiteral("orvessa"), path());
         EXPECT_EQ(instance->start(QString()), SingleInstance::Role::primary);
         QObject::connect(instance.get(), &SingleInstance::messageReceived,
-                         [this](const QString& message) { received.push_back(message); });
+                         [this](const QString& message, const QString& token) {
+                             received.push_back(message);
+                             tokens.push_back(token);
+                         });
         return instance;
     }
 
@@ -155,17 +159,90 @@ TEST_F(SingleInstanceTest, WithoutAFolderThereIsNoSocket)
     EXPECT_EQ(nowhere.start(QString()), SingleInstance::Role::failed);
 }
 
-TEST_F(SingleInstanceTest, TheRuntimeFolderIsPreferredAndOtherwiseAPrivateOne)
+// The activation token of the later copy travels with its link, so that the first copy may raise its
+// window on Wayland; a token that is not one, or a link that cannot travel, leaves the other intact.
+TEST_F(SingleInstanceTest, TheActivationTokenTravelsWithTheLink)
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    auto first = primary();
+    const QString tooLongLink(SingleInstance::maximumMessageBytes + 1, QLatin1Char('a'));
+    struct Case {
+        QString link;
+        QString token;
+        QString linkArriving;
+        QString tokenArriving;
+    };
+    const std::vector<Case> cases {
+        {"orvessa://flight", "kwin-1234_abcDEF.5", "orvessa://flight", "kwin-1234_abcDEF.5"},
+        {"orvessa://today", "", "orvessa://today", ""},
+        {"", "gnome-shell/Orvessa/4242-0-host_TIME1", "", "gnome-shell/Orvessa/4242-0-host_TIME1"},
+        {tooLongLink, "token", "", "token"},
+        {"orvessa://today", "with space", "orvessa://today", ""},
+        {"orvessa://today", "new\nline", "orvessa://today", ""},
+        {"orvessa://today", QString::fromUtf8("t\xc3\xb6ken"), "orvessa://today", ""},
+        {"orvessa://today", QString(SingleInstance::maximumTokenBytes + 1, QLatin1Char('t')), "orvessa://today", ""},
+        {"orvessa://today", QString(SingleInstance::maximumTokenBytes, QLatin1Char('t')), "orvessa://today",
+         QString(SingleInstance::maximumTokenBytes, QLatin1Char('t'))},
+    };
+    for (const Case& c : cases) {
+        SingleInstance second(QStringLiteral("orvessa"), path());
+        EXPECT_EQ(second.start(c.link, 1000, c.token), SingleInstance::Role::secondary);
+    }
+    waitFor(cases.size());
+    ASSERT_EQ(received.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(received[i], cases[i].linkArriving) << i;
+        EXPECT_EQ(tokens[i], cases[i].tokenArriving) << i;
+    }
+    // A packet made up by hand: a token after the link that is not one arrives empty, the link intact.
+    sendRaw(framed(QByteArray("orvessa://flight\0\x01\x02", 19), 19));
+    waitFor(cases.size() + 1);
+    ASSERT_EQ(received.size(), cases.size() + 1);
+    EXPECT_EQ(received.back(), "orvessa://flight");
+    EXPECT_EQ(tokens.back(), "");
+}
+
+// Without a runtime folder the socket goes into a folder of the user's own cache folder, closed to
+// everyone else; a folder of that name that is not such a folder is not used.
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsPreferredAndOtherwiseAPrivateOneInTheCache)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_RUNTIME_DIR", path().toUtf8());
     EXPECT_EQ(SingleInstance::defaultFolder(), path());
-    qputenv("XDG_RUNTIME_DIR", "relative/folder");
-    const QString fallback = SingleInstance::defaultFolder();
-    EXPECT_TRUE(fallback.endsWith(QStringLiteral("/orvessa-") + QString::number(::getuid()))) << fallback.toStdString();
-    EXPECT_EQ(std::filesystem::status(fallback.toStdString()).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
-    qputenv("XDG_RUNTIME_DIR", saved);
+
+    namespace fs = std::filesystem;
+    const QString cache = path() + QStringLiteral("/cache");
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
+    for (const char* runtime : {"relative/folder", "", "/nonexistent/runtime"}) {
+        SCOPED_TRACE(runtime);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        const QString fallback = SingleInstance::defaultFolder();
+        EXPECT_EQ(fallback, cache + QStringLiteral("/orvessa-instance"));
+        EXPECT_EQ(fs::status(fallback.toStdString()).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(cache.toStdString()).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    SingleInstance instance(QStringLiteral("orvessa"));
+    EXPECT_EQ(instance.socketPath(), cache + QStringLiteral("/orvessa-instance/orvessa.socket"));
+
+    // A folder of that name open to others, a link in its place, or a cache folder others may write into.
+    const fs::path fallback = fs::path(cache.toStdString()) / "orvessa-instance";
+    fs::permissions(fallback, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    EXPECT_EQ(SingleInstance::defaultFolder(), QString());
+    fs::remove(fallback);
+    fs::create_directory(folder.path() / "elsewhere");
+    fs::permissions(folder.path() / "elsewhere", fs::perms::owner_all);
+    fs::create_directory_symlink(folder.path() / "elsewhere", fallback);
+    EXPECT_EQ(SingleInstance::defaultFolder(), QString());
+    fs::remove(fallback);
+    fs::permissions(cache.toStdString(), fs::perms::owner_all | fs::perms::others_all);
+    EXPECT_EQ(SingleInstance::defaultFolder(), QString());
+
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", savedCache);
 }
 
 // The application itself, started again with any arguments while a first copy runs: it hands over its
