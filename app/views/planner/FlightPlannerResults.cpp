@@ -194,7 +194,6 @@ QWidget* FlightPlannerView::sectionResults(const FlightEstimate& estimate, QWidg
     save->setObjectName("results.save");
     auto* activate = new QPushButton(qs(language.text("Activate flight mode")), content);
     activate->setObjectName("flight.activate");
-    activate->setAccessibleName("flight.activate");
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(save);

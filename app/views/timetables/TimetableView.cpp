@@ -381,7 +381,8 @@ void TimetableView::build()
     grid_->setObjectName("timetableGrid");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setFocusPolicy(Qt::NoFocus);
+    // Focusable, so that the keyboard can move through the days (and scroll to them) as well as the pointer.
+    grid_->setFocusPolicy(Qt::StrongFocus);
     grid_->setShowGrid(false);
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setWordWrap(false);
@@ -429,6 +430,7 @@ void TimetableView::updateTexts()
     auto t = [&](const char* key) { return qs(language.text(key)); };
     const std::optional<Place> place = store_.effectivePlace();
     title_->setText(qs(monthTitle()));
+    grid_->setAccessibleName(title_->text());
     placeLine_->setText(place ? qs(place->name + " · " + place->timeZoneID) : QString());
 
     const QColor iconColour = palette().color(QPalette::ButtonText);
