@@ -312,6 +312,8 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
     view->setBackgroundBrush(Qt::NoBrush);
     view->setStyleSheet("background: transparent");
     view->setFixedHeight(150);
+    // Nothing in the chart answers the keyboard; screen readers reach it through its name.
+    view->setFocusPolicy(Qt::NoFocus);
     view->setMinimumWidth(200);
     view->setAccessibleName(qs(language.text("Sun along the route")));
     return view;

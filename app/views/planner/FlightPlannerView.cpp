@@ -5,6 +5,7 @@
 #include "app/views/planner/FlightPlannerForm.hpp"
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
@@ -134,6 +135,7 @@ void FlightPlannerView::buildForm()
     scroll->setObjectName("flightPlanner.scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusRing::attach(*scroll);
     outer->addWidget(scroll);
 
     auto* page = new QWidget(scroll);
@@ -181,6 +183,7 @@ void FlightPlannerView::buildForm()
             // Dates and times keep their own order of fields in right-to-left layouts too.
             side->picker->setLayoutDirection(Qt::LeftToRight);
             side->picker->setCalendarPopup(true);
+            FocusRing::attach(*side->picker);
             connect(side->picker, &QDateTimeEdit::dateTimeChanged, this, [this, side](const QDateTime& wall) {
                 const platform::Calendar calendar =
                     platform::Calendar::gregorian(zoneOf(side->endpoint == Endpoint::origin ? origin_ : destination_));
@@ -284,6 +287,8 @@ void FlightPlannerView::buildForm()
         calculate_ = new QPushButton(section.panel);
         calculate_->setObjectName("flight.calculate");
         calculate_->setDefault(true);
+        // Drawn as the default button, it looks the same with the focus and without.
+        FocusRing::attach(*calculate_);
         section.rows->addWidget(calculate_, 0, Qt::AlignLeading);
         connect(calculate_, &QPushButton::clicked, this, &FlightPlannerView::estimateFlightPrayers);
         page_->addWidget(section.widget);

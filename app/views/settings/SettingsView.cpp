@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -179,6 +180,7 @@ void SettingsView::build()
     scroll->setObjectName("settingsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusRing::attach(*scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     content->setObjectName("settingsContent");

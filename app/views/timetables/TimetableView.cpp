@@ -383,6 +383,8 @@ void TimetableView::build()
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     // Focusable, so that the keyboard can move through the days (and scroll to them) as well as the pointer.
     grid_->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    grid_->setTabKeyNavigation(false);
     grid_->setShowGrid(false);
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setWordWrap(false);

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -250,6 +251,25 @@ std::vector<std::pair<const char*, Builder>> screens()
     return result;
 }
 
+// The widgets the Tab key visits from the focused one, in order, once round.
+std::vector<QWidget*> tabChain()
+{
+    std::vector<QWidget*> visited;
+    for (int presses = 0; presses < 400; ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || (!visited.empty() && focused == visited.front())) {
+            break;
+        }
+        // A date field walks its own fields with Tab before it lets the focus go.
+        if (visited.empty() || visited.back() != focused) {
+            visited.push_back(focused);
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &tab);
+    }
+    return visited;
+}
+
 class AccessibilityTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
@@ -283,6 +303,50 @@ TEST_P(AccessibilityTest, EveryControlIsNamedForWhatItDoesAndReachable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibilityTest, ::testing::Values("en", "id"));
+
+// Without a pointer: Tab reaches every control a screen shows, and the control that has the focus looks
+// different from when it has not.
+TEST_F(AccessibilityTest, TabReachesEveryControlAndShowsWhereTheFocusIs)
+{
+    for (const auto& [name, build] : screens()) {
+        SCOPED_TRACE(name);
+        Screen screen;
+        const std::vector<QWidget*> windows = build(screen, AppLanguage::english());
+        QWidget* window = windows.front();
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QWidget* first = window->nextInFocusChain();
+        while (first != window && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus))) {
+            first = first->nextInFocusChain();
+        }
+        // The focus the window was given on activation was not given with the keyboard.
+        if (QWidget* given = QApplication::focusWidget()) {
+            given->clearFocus();
+        }
+        first->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+
+        const std::vector<QWidget*> chain = tabChain();
+        ASSERT_FALSE(chain.empty());
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            chain[i]->setFocus(Qt::TabFocusReason);
+            const QImage focused = chain[i]->grab().toImage();
+            chain[(i + 1) % chain.size()]->setFocus(Qt::TabFocusReason);
+            EXPECT_NE(chain[i]->grab().toImage(), focused)
+                << "no visible focus on " << chain[i]->metaObject()->className() << " "
+                << chain[i]->objectName().toStdString();
+        }
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                && widget->window() == window && widget->focusProxy() == nullptr
+                && !(widget->parentWidget()->focusPolicy() & Qt::TabFocus)) {
+                EXPECT_NE(std::find(chain.begin(), chain.end(), widget), chain.end())
+                    << "Tab never reaches " << widget->metaObject()->className() << " "
+                    << widget->objectName().toStdString() << " in " << widget->parentWidget()->objectName().toStdString();
+            }
+        }
+    }
+}
 
 QAccessibleInterface* accessible(QWidget* widget)
 {
