@@ -452,4 +452,18 @@ TEST_F(AccessibilityTest, PlannerSteppersAreNamedByTheirLabel)
     EXPECT_EQ(view.fajrAngle(), 30);
 }
 
+TEST_F(AccessibilityTest, RepeatedRowButtonsNameTheirPlace)
+{
+    Screen screen;
+    AppPreferences preferences = screen.preferences(AppLanguage::indonesian());
+    preferences.savedPlaces = {Place::jakarta(), Place::makkah()};
+    auto& view = screen.show<Orvessa::LocationsView>(screen.makeStore(preferences));
+    QStringList spoken;
+    for (QPushButton* use : view.findChildren<QPushButton*>("use")) {
+        EXPECT_EQ(use->text(), "Gunakan");
+        spoken << spokenName(use);
+    }
+    EXPECT_EQ(spoken, (QStringList {"Gunakan Jakarta", "Gunakan Makkah"}));
+}
+
 } // namespace
