@@ -183,7 +183,6 @@ void FlightPlannerView::buildForm()
             // Dates and times keep their own order of fields in right-to-left layouts too.
             side->picker->setLayoutDirection(Qt::LeftToRight);
             side->picker->setCalendarPopup(true);
-            FocusRing::attach(*side->picker);
             connect(side->picker, &QDateTimeEdit::dateTimeChanged, this, [this, side](const QDateTime& wall) {
                 const platform::Calendar calendar =
                     platform::Calendar::gregorian(zoneOf(side->endpoint == Endpoint::origin ? origin_ : destination_));
