@@ -66,7 +66,6 @@ TEST(WidgetQiblaViewTest, ScreenReadersMeetOneElementWithTheLabelAndTheHint)
         SCOPED_TRACE(c.label);
         QWidget parent;
         auto* view = new WidgetQiblaView(294.96, c.language, &parent);
-        parent.show();
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->role(), QAccessible::Graphic);
