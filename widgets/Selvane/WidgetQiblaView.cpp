@@ -3,6 +3,8 @@
 #include "widgets/widgetkit/SystemSymbol.hpp"
 #include "widgets/widgetkit/WidgetText.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -49,6 +51,43 @@ private:
     QString north_;
 };
 
+// The diagram as screen readers meet it: one picture with the spoken label and the hint; the ring, the
+// letter, the arrow and the caption inside it are not elements of their own.
+class QiblaAccessible final : public QAccessibleWidget {
+public:
+    explicit QiblaAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Help) {
+            return widget()->accessibleDescription();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+// The views have no meta-object of their own, so the factory is asked about them as plain widgets.
+void installQiblaAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
+            if (key == QLatin1String("QWidget")) {
+                if (auto* view = dynamic_cast<WidgetQiblaView*>(object)) {
+                    return new QiblaAccessible(view);
+                }
+            }
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 WidgetQiblaView::WidgetQiblaView(double bearing, PrayerCore::AppLanguage language, QWidget* parent)
@@ -77,7 +116,9 @@ WidgetQiblaView::WidgetQiblaView(double bearing, PrayerCore::AppLanguage languag
     caption_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(caption_, 0, Qt::AlignHCenter);
 
-    // One element for assistive technology; the ring, the letter and the arrow say nothing alone.
+    // One element for assistive technology; the ring, the letter and the arrow say nothing alone, and the
+    // caption says again what the label says.
+    installQiblaAccessible();
     setAccessibleName(accessibilityLabel(bearing, language));
     setAccessibleDescription(qt(language.text("Clockwise from true north · north is up")));
 }

@@ -71,6 +71,8 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
     field_->setObjectName("airportSearch.query");
     field_->setPlaceholderText(qs(language.text("Airport code, name or city")));
     field_->setClearButtonEnabled(true);
+    field_->setAccessibleName(field_->placeholderText());
+    ViewStyle::nameClearButton(*field_, qs(language.text("Clear text")));
     column->addWidget(field_);
 
     // The hint lies over the (then empty) list, centred, in the same grid cell.
@@ -78,6 +80,7 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
     list_ = new QListWidget(this);
     list_->setObjectName("airportSearch.results");
     list_->setUniformItemSizes(true);
+    list_->setAccessibleName(windowTitle());
     hint_ = new QLabel(qs(language.text("Search by airport code, name or city.")), this);
     hint_->setObjectName("airportSearch.hint");
     hint_->setAlignment(Qt::AlignCenter);

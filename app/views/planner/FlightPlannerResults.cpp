@@ -194,7 +194,6 @@ QWidget* FlightPlannerView::sectionResults(const FlightEstimate& estimate, QWidg
     save->setObjectName("results.save");
     auto* activate = new QPushButton(qs(language.text("Activate flight mode")), content);
     activate->setObjectName("flight.activate");
-    activate->setAccessibleName("flight.activate");
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(save);
@@ -313,6 +312,8 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
     view->setBackgroundBrush(Qt::NoBrush);
     view->setStyleSheet("background: transparent");
     view->setFixedHeight(150);
+    // Nothing in the chart answers the keyboard; screen readers reach it through its name.
+    view->setFocusPolicy(Qt::NoFocus);
     view->setMinimumWidth(200);
     view->setAccessibleName(qs(language.text("Sun along the route")));
     return view;

@@ -5,6 +5,7 @@
 #include "app/views/planner/FlightPlannerForm.hpp"
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
@@ -134,6 +135,7 @@ void FlightPlannerView::buildForm()
     scroll->setObjectName("flightPlanner.scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusRing::attach(*scroll);
     outer->addWidget(scroll);
 
     auto* page = new QWidget(scroll);
@@ -171,7 +173,6 @@ void FlightPlannerView::buildForm()
             const bool isOrigin = side->endpoint == Endpoint::origin;
             side->button = new PlannerAirportButton(section.panel);
             side->button->setObjectName(isOrigin ? "flight.origin" : "flight.destination");
-            side->button->setAccessibleName(side->button->objectName());
             connect(side->button, &QPushButton::clicked, this,
                     [this, endpoint = side->endpoint] { openAirportSearch(endpoint); });
 
@@ -231,7 +232,6 @@ void FlightPlannerView::buildForm()
         methodLabel_ = new QLabel(section.panel);
         method_ = new QComboBox(section.panel);
         method_->setObjectName("flight.method");
-        method_->setAccessibleName("flight.method");
         for (PrayerCore::CalculationProfile profile : PrayerCore::allCases<PrayerCore::CalculationProfile>()) {
             method_->addItem(QString(), QString::fromUtf8(PrayerCore::rawValue(profile).data()));
         }
@@ -285,8 +285,9 @@ void FlightPlannerView::buildForm()
 
         calculate_ = new QPushButton(section.panel);
         calculate_->setObjectName("flight.calculate");
-        calculate_->setAccessibleName("flight.calculate");
         calculate_->setDefault(true);
+        // Drawn as the default button, it looks the same with the focus and without.
+        FocusRing::attach(*calculate_);
         section.rows->addWidget(calculate_, 0, Qt::AlignLeading);
         connect(calculate_, &QPushButton::clicked, this, &FlightPlannerView::estimateFlightPrayers);
         page_->addWidget(section.widget);
@@ -356,6 +357,8 @@ void FlightPlannerView::retranslate()
     indonesianNote_->setText(t("Calculated profile: Fajr 20° (Kemenag) or 18° (Muhammadiyah), Isha 18°, 2-minute "
                                "ihtiyat, sunrise −2 minutes, rounded up. Official city timetable matching is pending."));
     calculate_->setText(t("Estimate flight prayers"));
+    fajrStepper_->findChild<PlannerStepper*>()->setActionNames(t("Decrease Fajr angle"), t("Increase Fajr angle"));
+    ishaStepper_->findChild<PlannerStepper*>()->setActionNames(t("Decrease Isha angle"), t("Increase Isha angle"));
     assumptionsHeader_->setText(t("Estimate assumptions"));
     assumptions_[0]->setText(t("Constant speed on a great-circle route, using the surface below the aircraft. Actual "
                                "paths, altitude and delays change the result. Qibla is measured from true north; "
@@ -465,6 +468,9 @@ void FlightPlannerView::syncInputs()
     ishaLabel_->setText(QString::fromStdString(language.text("Isha angle: {angle}°", {{"angle", angle(ishaAngle_)}})));
     fajrStepper_->findChild<PlannerStepper*>()->setValue(fajrAngle_);
     ishaStepper_->findChild<PlannerStepper*>()->setValue(ishaAngle_);
+    // The label beside a stepper names it for screen readers.
+    fajrStepper_->findChild<PlannerStepper*>()->setAccessibleName(fajrLabel_->text());
+    ishaStepper_->findChild<PlannerStepper*>()->setAccessibleName(ishaLabel_->text());
 }
 
 void FlightPlannerView::setInstant(Side& side, Heliq::Date instant)

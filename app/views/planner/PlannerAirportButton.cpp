@@ -29,6 +29,8 @@ PlannerAirportButton::PlannerAirportButton(QWidget* parent) : QPushButton(parent
 void PlannerAirportButton::setCaption(const QString& caption)
 {
     caption_->setText(caption);
+    // Spoken as what the button chooses ("Departure airport"); the airport it holds is its description.
+    setAccessibleName(caption);
     updateGeometry();
 }
 
@@ -37,6 +39,7 @@ void PlannerAirportButton::setAirport(const QString& title, const QString& zone)
     title_->setText(title);
     zone_->setText(zone);
     zone_->setVisible(!zone.isEmpty());
+    setAccessibleDescription(zone.isEmpty() ? title : title + QStringLiteral(", ") + zone);
     setText(QString());
     updateGeometry();
 }

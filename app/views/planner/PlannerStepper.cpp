@@ -1,7 +1,11 @@
 #include "app/views/planner/PlannerStepper.hpp"
 
+#include "app/views/style/StepperAccessible.hpp"
+
 #include <QHBoxLayout>
 #include <QToolButton>
+
+#include <utility>
 
 namespace Orvessa {
 
@@ -14,26 +18,61 @@ PlannerStepper::PlannerStepper(double minimum, double maximum, double step, QWid
     down_ = new QToolButton(this);
     down_->setObjectName("stepper.decrement");
     down_->setText(QStringLiteral("−"));
-    down_->setAccessibleName(QStringLiteral("−"));
     up_ = new QToolButton(this);
     up_->setObjectName("stepper.increment");
     up_->setText(QStringLiteral("+"));
-    up_->setAccessibleName(QStringLiteral("+"));
     for (QToolButton* button : {down_, up_}) {
         button->setMinimumWidth(28);
         button->setAutoRepeat(true);
         line->addWidget(button);
     }
-    connect(down_, &QToolButton::clicked, this, [this] { emit stepped(-step_); });
-    connect(up_, &QToolButton::clicked, this, [this] { emit stepped(step_); });
+    connect(down_, &QToolButton::clicked, this, &PlannerStepper::stepDown);
+    connect(up_, &QToolButton::clicked, this, &PlannerStepper::stepUp);
     setValue(minimum);
+    StepperAccessible<PlannerStepper>::install();
 }
 
 void PlannerStepper::setValue(double value)
 {
+    const bool changed = value != value_;
     value_ = value;
     down_->setEnabled(value_ > minimum_);
     up_->setEnabled(value_ < maximum_);
+    if (changed) {
+        StepperAccessible<PlannerStepper>::announceValue(this);
+    }
+}
+
+void PlannerStepper::setActionNames(const QString& decrease, const QString& increase)
+{
+    for (auto [button, name] : {std::pair {down_, decrease}, std::pair {up_, increase}}) {
+        if (button->accessibleName() != name) {
+            button->setAccessibleName(name);
+            button->setToolTip(name);
+        }
+    }
+}
+
+void PlannerStepper::stepDown()
+{
+    if (value_ > minimum_) {
+        emit stepped(-step_);
+    }
+}
+
+void PlannerStepper::stepUp()
+{
+    if (value_ < maximum_) {
+        emit stepped(step_);
+    }
+}
+
+void PlannerStepper::requestValue(double value)
+{
+    const double allowed = steppedValue(value, minimum_, maximum_, step_);
+    if (allowed != value_) {
+        emit stepped(allowed - value_);
+    }
 }
 
 } // namespace Orvessa

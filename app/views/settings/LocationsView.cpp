@@ -511,6 +511,7 @@ void LocationsView::refresh()
 
     query_->setPlaceholderText(text("City or address"));
     query_->setAccessibleName(text("City or address"));
+    ViewStyle::nameClearButton(*query_, text("Clear text"));
     search_->setText(ViewStyle::literal(text("Search")));
     search_->setEnabled(!searching_ && !blankOfSpacesAndTabs(query_->text()));
     progress_->setVisible(searching_);
@@ -521,6 +522,7 @@ void LocationsView::refresh()
     latitudeLabel_->setText(ViewStyle::literal(text("Latitude (−90 to 90)")));
     longitudeLabel_->setText(ViewStyle::literal(text("Longitude (−180 to 180)")));
     zoneLabel_->setText(ViewStyle::literal(text("Time zone")));
+    zonePicker_->lineEdit()->setAccessibleName(text("Time zone"));
     saveCoordinates_->setText(ViewStyle::literal(text("Save & Use")));
 }
 
@@ -539,6 +541,7 @@ void LocationsView::rebuildSaved()
         line->addWidget(placeColumn(saved), 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Use")));
         use->setObjectName("use");
+        use->setAccessibleName(qs(preferences.language.text("Use {place}", {{"place", saved.name}})));
         auto* remove = new QToolButton;
         remove->setObjectName("remove");
         remove->setIcon(platform::SystemSymbols::icon("trash", QColor(0xd0, 0x30, 0x30)));
@@ -574,6 +577,7 @@ void LocationsView::rebuildResults()
         line->addWidget(label, 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));
         use->setObjectName("saveAndUse");
+        use->setAccessibleName(qs(store_.preferences().language.text("Save and use {place}", {{"place", found.name}})));
         line->addWidget(use);
         resultRowsLayout_->addWidget(row);
         connect(use, &QPushButton::clicked, this, [this, found] {

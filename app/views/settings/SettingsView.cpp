@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -179,6 +180,7 @@ void SettingsView::build()
     scroll->setObjectName("settingsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusRing::attach(*scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     content->setObjectName("settingsContent");
@@ -453,6 +455,8 @@ void SettingsView::refresh()
     ishaAngle_->setVisible(custom);
     ishaAngle_->setValue(preferences.ishaAngle);
     ishaAngle_->setText(t("Isha angle: {angle}°", {{"angle", angleText(preferences.ishaAngle, language)}}));
+    fajrAngle_->setActionNames(t("Decrease Fajr angle"), t("Increase Fajr angle"));
+    ishaAngle_->setActionNames(t("Decrease Isha angle"), t("Increase Isha angle"));
     ramadanIsha_->setVisible(preferences.profile == CalculationProfile::ummAlQura);
     ramadanIsha_->setText(ViewStyle::literal(t("Use 120-minute Isha interval in calculated Ramadan")));
     ramadanIsha_->setChecked(preferences.ramadanIshaExtension);
@@ -468,6 +472,8 @@ void SettingsView::refresh()
         stepper->setValue(double(minutes));
         stepper->setText(t("{prayer}: {adjustment} min",
                            {{"prayer", title(prayer, language)}, {"adjustment", adjustmentText(minutes)}}));
+        stepper->setActionNames(t("Decrease {prayer} adjustment", {{"prayer", title(prayer, language)}}),
+                                t("Increase {prayer} adjustment", {{"prayer", title(prayer, language)}}));
     }
 
     // Hijri calendar
@@ -478,6 +484,7 @@ void SettingsView::refresh()
     hijriAdjustment_->setValue(double(preferences.hijriAdjustment));
     hijriAdjustment_->setText(
         t("Display adjustment: {days}", {{"days", language.plural("duration.days", preferences.hijriAdjustment)}}));
+    hijriAdjustment_->setActionNames(t("Decrease display adjustment"), t("Increase display adjustment"));
     hijriNote_->setText(t("The date changes at the calculated Maghrib time. Day adjustments affect the displayed date "
                           "only; Ramadan timing uses the selected unadjusted calendar."));
 
@@ -494,6 +501,7 @@ void SettingsView::refresh()
     advanceMinutes_->setValue(double(preferences.advanceMinutes));
     advanceMinutes_->setText(
         t("Advance reminder: {minutes} min (0 = off)", {{"minutes", std::to_string(preferences.advanceMinutes)}}));
+    advanceMinutes_->setActionNames(t("Decrease advance reminder"), t("Increase advance reminder"));
     notificationSound_->setText(ViewStyle::literal(t("Notification sound")));
     notificationSound_->setChecked(preferences.notificationSound);
     sendTest_->setText(ViewStyle::literal(t("Send test notification")));
@@ -510,6 +518,7 @@ void SettingsView::refresh()
     imsakEnabled_->setChecked(preferences.imsakEnabled);
     imsakMinutes_->setValue(double(preferences.imsakMinutes));
     imsakMinutes_->setText(t("Imsak: {minutes} min before Fajr", {{"minutes", std::to_string(preferences.imsakMinutes)}}));
+    imsakMinutes_->setActionNames(t("Decrease Imsak lead time"), t("Increase Imsak lead time"));
     ramadanNote_->setText(t("Imsak reminders require Prayer reminders to be enabled. Fasting begins at Fajr."));
 
     // Widgets

@@ -12,7 +12,8 @@ namespace Orvessa {
 // The sections of the main window's sidebar, in sidebar order.
 enum class AppSection { today, flights, ramadan, timetable, qibla, locations, settings };
 
-// "today", "flights", ...: the identity of a section.
+// "today", "flights", ...: the identity of a section. `PrayerCore::fromRawValue<AppSection>(text)` gives
+// the section whose raw value is exactly `text` (so "Today" gives none), and `allCases` lists them.
 std::string_view rawValue(AppSection section);
 // The section's title in a language.
 std::string title(AppSection section, const PrayerCore::AppLanguage& language);

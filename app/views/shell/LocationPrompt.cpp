@@ -1,6 +1,7 @@
 #include "app/views/shell/LocationPrompt.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/Theme.hpp"
 #include "app/views/style/ViewStyle.hpp"
@@ -44,6 +45,8 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     useLocation_ = new QPushButton(this);
     useLocation_->setObjectName(QStringLiteral("useMyLocation"));
     useLocation_->setDefault(true);
+    // Drawn as the default button, it looks the same with the focus and without.
+    FocusRing::attach(*useLocation_);
     column->addWidget(useLocation_, 0, Qt::AlignHCenter);
     useJakarta_ = new QPushButton(this);
     useJakarta_->setObjectName(QStringLiteral("useJakarta"));

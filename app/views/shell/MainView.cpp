@@ -265,6 +265,10 @@ void MainView::refresh()
     }
     const auto& language = store_.preferences().language;
     sidebarTitle_->setTextIfChanged(qs(language.text("Prayer Times")));
+    // The list of sections is spoken under the heading it sits below.
+    if (sidebar_->accessibleName() != sidebarTitle_->text()) {
+        sidebar_->setAccessibleName(sidebarTitle_->text());
+    }
     const auto& sections = PrayerCore::allCases<AppSection>();
     for (std::size_t i = 0; i < sections.size(); ++i) {
         QListWidgetItem* item = sidebar_->item(static_cast<int>(i));

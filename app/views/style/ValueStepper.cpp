@@ -1,10 +1,13 @@
 #include "app/views/style/ValueStepper.hpp"
 
+#include "app/views/style/StepperAccessible.hpp"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace Orvessa {
 
@@ -19,23 +22,33 @@ ValueStepper::ValueStepper(double minimum, double maximum, double step, QWidget*
     down_ = new QToolButton(this);
     down_->setObjectName("decrement");
     down_->setText(QString::fromUtf8("\u2212"));
-    down_->setAccessibleName("Decrement");
     up_ = new QToolButton(this);
     up_->setObjectName("increment");
     up_->setText("+");
-    up_->setAccessibleName("Increment");
     row->addWidget(label_, 1);
     row->addWidget(down_);
     row->addWidget(up_);
     connect(down_, &QToolButton::clicked, this, &ValueStepper::stepDown);
     connect(up_, &QToolButton::clicked, this, &ValueStepper::stepUp);
     updateButtons();
+    StepperAccessible<ValueStepper>::install();
 }
 
 void ValueStepper::setText(const QString& text)
 {
     if (label_->text() != text) {
         label_->setText(text);
+        setAccessibleName(text);
+    }
+}
+
+void ValueStepper::setActionNames(const QString& decrease, const QString& increase)
+{
+    for (auto [button, name] : {std::pair {down_, decrease}, std::pair {up_, increase}}) {
+        if (button->accessibleName() != name) {
+            button->setAccessibleName(name);
+            button->setToolTip(name);
+        }
     }
 }
 
@@ -46,8 +59,20 @@ QString ValueStepper::text() const
 
 void ValueStepper::setValue(double value)
 {
+    const bool changed = value != value_;
     value_ = value;
     updateButtons();
+    if (changed) {
+        StepperAccessible<ValueStepper>::announceValue(this);
+    }
+}
+
+void ValueStepper::requestValue(double value)
+{
+    const double allowed = steppedValue(value, minimum_, maximum_, step_);
+    if (allowed != value_) {
+        emit stepped(allowed);
+    }
 }
 
 void ValueStepper::stepDown()

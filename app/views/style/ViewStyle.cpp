@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -153,6 +155,16 @@ QString literal(const QString& text)
 {
     QString escaped = text;
     return escaped.replace('&', QStringLiteral("&&"));
+}
+
+void nameClearButton(QLineEdit& field, const QString& name)
+{
+    // The field's own icon buttons are tool buttons; the clear button is the only one these fields show.
+    for (QToolButton* button : field.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->accessibleName() != name) {
+            button->setAccessibleName(name);
+        }
+    }
 }
 
 QFont scaledFont(const QFont& base, double factor, int weight)

@@ -9,6 +9,7 @@
 #include <string>
 
 class QLayout;
+class QLineEdit;
 class QPalette;
 class QWidget;
 
@@ -65,6 +66,9 @@ QFont scaledFont(const QFont& base, double factor, int weight = -1);
 // The text as a button, check box, group title or buddy label shows it: an ampersand stays an ampersand
 // instead of marking the next letter as a keyboard shortcut.
 QString literal(const QString& text);
+
+// Names the button that clears a text field (shown while the field holds text) for screen readers.
+void nameClearButton(QLineEdit& field, const QString& name);
 
 // Font scales of the named text styles, relative to the body font.
 inline constexpr double captionScale = 0.85;

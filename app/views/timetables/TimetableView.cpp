@@ -375,7 +375,10 @@ void TimetableView::build()
     grid_->setObjectName("timetableGrid");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setFocusPolicy(Qt::NoFocus);
+    // Focusable, so that the keyboard can move through the days (and scroll to them) as well as the pointer.
+    grid_->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    grid_->setTabKeyNavigation(false);
     grid_->setShowGrid(false);
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setWordWrap(false);
@@ -423,6 +426,7 @@ void TimetableView::updateTexts()
     auto t = [&](const char* key) { return qs(language.text(key)); };
     const std::optional<Place> place = store_.effectivePlace();
     title_->setText(qs(monthTitle()));
+    grid_->setAccessibleName(title_->text());
     placeLine_->setText(place ? qs(place->name + " · " + place->timeZoneID) : QString());
 
     const QColor iconColour = palette().color(QPalette::ButtonText);

@@ -3,6 +3,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "Heliq/Qibla.hpp"
@@ -247,6 +248,7 @@ QWidget* QiblaView::makeBearingScreen()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setBackgroundRole(QPalette::Window);
+    FocusRing::attach(*scroll);
     scroll->setWidget(screen);
     return scroll;
 }

@@ -4,6 +4,7 @@
 #include "app/views/today/CalculationNote.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/style/FocusRing.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -129,6 +130,7 @@ QWidget* TodayView::makeScrolling(QWidget* inner, bool centred)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setBackgroundRole(QPalette::Window);
+    FocusRing::attach(*scroll);
     if (!centred) {
         scroll->setWidget(inner);
         return scroll;

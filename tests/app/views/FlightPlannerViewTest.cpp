@@ -11,6 +11,7 @@
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 
+#include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -49,6 +50,13 @@ QString visibleText(const QWidget& root, const char* name)
 {
     auto* label = ViewTesting::find<QLabel>(root, name);
     return label && label->isVisibleTo(&root) ? label->text() : QString();
+}
+
+// What a screen reader says of the widget.
+QString spoken(QWidget* widget, QAccessible::Text text = QAccessible::Name)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+    return node ? node->text(text) : QString("<not accessible>");
 }
 
 QStringList texts(const QWidget& root, const char* name)
@@ -353,7 +361,7 @@ TEST_F(FlightPlannerViewTest, TheEstimateButtonLeavesBadTimesToTheEstimator)
     makeStore();
     auto view = makeView();
     auto* calculate = button(*view, "flight.calculate");
-    EXPECT_EQ(calculate->accessibleName(), "flight.calculate");
+    EXPECT_EQ(spoken(calculate), "Estimate flight prayers") << "the identifier is the object name only";
     EXPECT_TRUE(calculate->isEnabled());
 
     setTime(*view, "flightPlanner.arrivalTime", view->departure() - 3600, airport("JED"));
@@ -407,7 +415,8 @@ TEST_F(FlightPlannerViewTest, TheSearchSheetListsMatchesAndSetsTheChosenSide)
     auto view = makeView();
     button(*view, "flight.calculate")->click();
     auto* origin = ViewTesting::find<Orvessa::PlannerAirportButton>(*view, "flight.origin");
-    EXPECT_EQ(origin->accessibleName(), "flight.origin");
+    EXPECT_EQ(spoken(origin), "Departure airport");
+    EXPECT_EQ(spoken(origin, QAccessible::Description), "CGK · Soekarno-Hatta International Airport, Asia/Jakarta");
     EXPECT_EQ(origin->captionText(), "Departure airport");
     EXPECT_EQ(origin->titleText(), "CGK · Soekarno-Hatta International Airport");
     EXPECT_EQ(origin->zoneText(), "Asia/Jakarta");
@@ -536,7 +545,7 @@ TEST_F(FlightPlannerViewTest, SaveAndActivateNameWhatTheyDoToFlightMode)
     button(*view, "flight.calculate")->click();
     EXPECT_EQ(button(*view, "results.save")->text(), "Save flight");
     auto* activate = button(*view, "flight.activate");
-    EXPECT_EQ(activate->accessibleName(), "flight.activate");
+    EXPECT_EQ(spoken(activate), "Activate flight mode");
     EXPECT_EQ(activate->text(), "Activate flight mode");
 
     activate->click();

@@ -48,6 +48,23 @@ TEST(AppSection, RawValuesTitlesAndSymbolsInSidebarOrder)
     EXPECT_EQ(fromRawValue<AppSection>(""), std::nullopt);
 }
 
+TEST(AppSection, IsCreatedFromItsExactRawValueOnly)
+{
+    const std::vector<std::pair<const char*, std::optional<AppSection>>> table {
+        {"today", AppSection::today},
+        {"flights", AppSection::flights},
+        {"flight", std::nullopt},
+        {"Today", std::nullopt},
+        {"TODAY", std::nullopt},
+        {" today", std::nullopt},
+        {"today ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [raw, section] : table) {
+        EXPECT_EQ(fromRawValue<AppSection>(raw), section) << '"' << raw << '"';
+    }
+}
+
 TEST(MainViewLinks, SchemeAndHostAreComparedExactly)
 {
     ViewTesting::application();

@@ -4,6 +4,8 @@
 
 #include "tests/widgets/WidgetTestSupport.hpp"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 using PrayerCore::AppLanguage;
@@ -47,4 +49,38 @@ TEST(WidgetQiblaViewTest, StaysLeftToRightInsideARightToLeftWidget)
     auto* view = new WidgetQiblaView(45.0, AppLanguage::english(), &parent);
     EXPECT_EQ(parent.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view->layoutDirection(), Qt::LeftToRight);
+}
+
+TEST(WidgetQiblaViewTest, ScreenReadersMeetOneElementWithTheLabelAndTheHint)
+{
+    widget_test::application();
+    const struct {
+        AppLanguage language;
+        const char* label;
+        const char* hint;
+    } cases[] = {
+        {AppLanguage::english(), "Qibla: 295 degrees clockwise from true north", "Clockwise from true north · north is up"},
+        {AppLanguage::indonesian(), "Kiblat: 295 derajat searah jarum jam dari utara sejati", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget parent;
+        auto* view = new WidgetQiblaView(294.96, c.language, &parent);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Graphic);
+        EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(c.label));
+        const QString hint = QString::fromStdString(c.language.text("Clockwise from true north · north is up"));
+        if (c.hint) {
+            EXPECT_EQ(hint, QString::fromUtf8(c.hint));
+        }
+        EXPECT_EQ(node->text(QAccessible::Description), hint);
+        EXPECT_EQ(node->text(QAccessible::Help), hint);
+        // The ring, the arrow and the caption are not elements of their own.
+        EXPECT_EQ(node->childCount(), 0);
+        EXPECT_EQ(node->child(0), nullptr);
+        QAccessibleInterface* outer = QAccessible::queryAccessibleInterface(&parent);
+        ASSERT_EQ(outer->childCount(), 1);
+        EXPECT_EQ(outer->child(0), node);
+    }
 }

@@ -1,0 +1,469 @@
+// Every screen as a screen reader meets it: the accessible tree of each screen, in English and Indonesian,
+// names every control for what it does, never with an internal identifier or a bare sign, and every
+// control can be reached with the keyboard. Steppers and toggles hand their values and states over.
+#include "tests/app/views/ShellTesting.hpp"
+
+#include "app/views/planner/AirportSearchView.hpp"
+#include "app/views/planner/FlightPlannerView.hpp"
+#include "app/views/settings/LocationsView.hpp"
+#include "app/views/settings/SettingsView.hpp"
+#include "app/views/shell/MainView.hpp"
+#include "app/views/shell/MenuView.hpp"
+#include "app/views/style/ValueStepper.hpp"
+#include "app/views/timetables/TimetableView.hpp"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace ShellTesting;
+using Orvessa::AppSection;
+
+// What a screen reader would stumble over in one accessible tree, one line per fault.
+class TreeCheck {
+public:
+    std::vector<std::string> faults;
+
+    void walk(QAccessibleInterface* node, const QString& path = QString())
+    {
+        if (node == nullptr || !node->isValid() || node->state().invisible) {
+            return;
+        }
+        const QString name = node->text(QAccessible::Name);
+        const QString here = path + QLatin1Char('/') + describe(node);
+        if (isControl(node->role()) && name.trimmed().isEmpty()) {
+            fault(here, "has no name");
+        }
+        static const QRegularExpression identifier(QStringLiteral("^[a-z][A-Za-z0-9]*(\\.[A-Za-z0-9]+)+$"));
+        if (identifier.match(name.trimmed()).hasMatch()) {
+            fault(here, "is named by an identifier");
+        }
+        if (!name.trimmed().isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            fault(here, "is named by a sign only");
+        }
+        if (isControl(node->role()) && !node->state().disabled && !reachable(node)) {
+            fault(here, "cannot be reached with the keyboard");
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i), here);
+        }
+    }
+
+private:
+    static bool isControl(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::SpinBox:
+        case QAccessible::EditableText:
+        case QAccessible::Slider:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::Link:
+        case QAccessible::PageTab:
+        case QAccessible::List:
+        case QAccessible::ListItem:
+        case QAccessible::Table:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A control takes the focus from the Tab key itself, or holds controls that do (a stepper's buttons),
+    // or is a part of one that does (a text field's clear button); an entry of a list or table is
+    // reached through its list.
+    static bool reachable(QAccessibleInterface* node)
+    {
+        QObject* object = node->object();
+        if (object == nullptr || !object->isWidgetType()) {
+            return true;
+        }
+        auto* widget = static_cast<QWidget*>(object);
+        if ((widget->focusPolicy() & Qt::TabFocus)
+            || (widget->parentWidget() && (widget->parentWidget()->focusPolicy() & Qt::TabFocus))) {
+            return true;
+        }
+        const auto children = widget->findChildren<QWidget*>();
+        return std::any_of(children.begin(), children.end(),
+                           [](const QWidget* child) { return child->isEnabled() && (child->focusPolicy() & Qt::TabFocus); });
+    }
+
+    static QString describe(QAccessibleInterface* node)
+    {
+        QString text = QString::number(int(node->role()), 16);
+        if (QObject* object = node->object(); object && !object->objectName().isEmpty()) {
+            text += QLatin1Char(':') + object->objectName();
+        } else if (object) {
+            text += QLatin1Char(':') + QLatin1String(object->metaObject()->className());
+        }
+        return text + QStringLiteral(" \"") + node->text(QAccessible::Name) + QLatin1Char('"');
+    }
+
+    void fault(const QString& path, const char* what) { faults.push_back((path + QLatin1Char(' ') + what).toStdString()); }
+};
+
+std::vector<std::string> faultsOf(QWidget& window)
+{
+    TreeCheck check;
+    check.walk(QAccessible::queryAccessibleInterface(&window));
+    return check.faults;
+}
+
+// A screen built on a fresh store in one language; extra windows it opens are checked as well.
+struct Screen {
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<QWidget> window;
+
+    AppPreferences preferences(const AppLanguage& language, bool withPlace = true) const
+    {
+        AppPreferences result = withPlace ? manualPreferences() : AppPreferences {};
+        result.language = language;
+        return result;
+    }
+    AppStore& makeStore(const AppPreferences& stored)
+    {
+        store = ShellTesting::makeStore(harness, stored);
+        return *store;
+    }
+    template <class View, class... Arguments>
+    View& show(Arguments&&... arguments)
+    {
+        auto view = std::make_unique<View>(std::forward<Arguments>(arguments)...);
+        View& result = *view;
+        window = std::move(view);
+        window->resize(900, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        return result;
+    }
+};
+
+using Builder = std::function<std::vector<QWidget*>(Screen&, const AppLanguage&)>;
+
+std::vector<std::pair<const char*, Builder>> screens()
+{
+    auto main = [](std::optional<AppSection> section, bool withPlace = true, std::optional<double> flightHours = {}) {
+        return [=](Screen& s, const AppLanguage& language) -> std::vector<QWidget*> {
+            if (flightHours) {
+                storeFlight(s.harness, jakartaToJeddah(s.harness, *flightHours));
+            }
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language, withPlace)));
+            if (section) {
+                view.setSelected(*section);
+                QCoreApplication::processEvents();
+            }
+            return {&view};
+        };
+    };
+    std::vector<std::pair<const char*, Builder>> result {
+        {"today", main(std::nullopt)},
+        {"today without a place", main(std::nullopt, false)},
+        {"today in flight", main(std::nullopt, true, -3)},
+        {"today before a flight", main(std::nullopt, true, 20)},
+        {"qibla", main(AppSection::qibla)},
+        {"qibla without a place", main(AppSection::qibla, false)},
+        {"ramadan", main(AppSection::ramadan)},
+        {"timetable", main(AppSection::timetable)},
+        {"timetable without a place", main(AppSection::timetable, false)},
+        {"locations", main(AppSection::locations)},
+        {"settings", main(AppSection::settings)},
+        {"flight planner", main(AppSection::flights)},
+        {"flight planner with an active flight", main(AppSection::flights, true, 20)},
+    };
+    result.emplace_back("settings with every row and the reset question", [](Screen& s, const AppLanguage& language) {
+        AppPreferences preferences = s.preferences(language);
+        preferences.profile = CalculationProfile::custom;
+        auto& view = s.show<Orvessa::SettingsView>(s.makeStore(preferences));
+        ViewTesting::find<QToolButton>(view, "adjustmentsDisclosure")->click();
+        ViewTesting::find<QPushButton>(view, "resetSettings")->click();
+        return std::vector<QWidget*> {&view, view.findChild<QMessageBox*>("resetConfirmation")};
+    });
+    result.emplace_back("hijri timetable", [](Screen& s, const AppLanguage& language) {
+        auto& view = s.show<Orvessa::TimetableView>(s.makeStore(s.preferences(language)), false);
+        view.setCalendarType(TimetableCalendar::hijri);
+        return std::vector<QWidget*> {&view};
+    });
+    result.emplace_back("locations with saved and found places", [](Screen& s, const AppLanguage& language) {
+        AppPreferences preferences = s.preferences(language);
+        preferences.savedPlaces = {Place::jakarta(), Place::makkah()};
+        auto& view = s.show<Orvessa::LocationsView>(s.makeStore(preferences));
+        ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+        ViewTesting::find<QPushButton>(view, "search")->click();
+        s.harness.executor.runAll();
+        platform::Placemark found;
+        found.locality = "Bandung";
+        found.country = "Indonesia";
+        found.latitude = -6.91;
+        found.longitude = 107.61;
+        found.timeZoneID = "Asia/Jakarta";
+        s.harness.geocoder.answerSearch(0, {found});
+        s.harness.settle();
+        return std::vector<QWidget*> {&view};
+    });
+    result.emplace_back("flight planner with its results and a custom method", [](Screen& s, const AppLanguage& language) {
+        storeFlight(s.harness, jakartaToJeddah(s.harness, 20), false);
+        auto& view = s.show<Orvessa::FlightPlannerView>(s.makeStore(s.preferences(language)));
+        view.estimateFlightPrayers();
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> windows {&view};
+        // The method's steppers show for the custom method only, which hides the results: a second planner.
+        auto* custom = new Orvessa::FlightPlannerView(*s.store, &view);
+        custom->setWindowFlag(Qt::Window);
+        custom->show();
+        auto* method = ViewTesting::find<QComboBox>(*custom, "flight.method");
+        method->setCurrentIndex(method->findData(QString::fromUtf8(rawValue(CalculationProfile::custom).data())));
+        windows.push_back(custom);
+        ViewTesting::find<QPushButton>(*custom, "flight.origin")->click();
+        windows.push_back(custom->airportSearch());
+        ViewTesting::find<QLineEdit>(*custom->airportSearch(), "airportSearch.query")->setText("jakarta");
+        return windows;
+    });
+    for (auto [name, hours] : {std::pair {"tray panel", std::optional<double>()}, std::pair {"tray panel in flight", std::optional<double>(-3)}}) {
+        result.emplace_back(name, [hours](Screen& s, const AppLanguage& language) {
+            if (hours) {
+                storeFlight(s.harness, jakartaToJeddah(s.harness, *hours));
+            }
+            return std::vector<QWidget*> {&s.show<Orvessa::MenuView>(s.makeStore(s.preferences(language)))};
+        });
+    }
+    result.emplace_back("tray panel without a place", [](Screen& s, const AppLanguage& language) {
+        return std::vector<QWidget*> {&s.show<Orvessa::MenuView>(s.makeStore(s.preferences(language, false)))};
+    });
+    return result;
+}
+
+// The widgets the Tab key visits from the focused one, in order, once round.
+std::vector<QWidget*> tabChain()
+{
+    std::vector<QWidget*> visited;
+    for (int presses = 0; presses < 400; ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || (!visited.empty() && focused == visited.front())) {
+            break;
+        }
+        // A date field walks its own fields with Tab before it lets the focus go.
+        if (visited.empty() || visited.back() != focused) {
+            visited.push_back(focused);
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &tab);
+    }
+    return visited;
+}
+
+class AccessibilityTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        // Nothing of the real home folder is read or written.
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const auto folder = home.path() / variable;
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            ::setenv(variable, folder.c_str(), 1);
+        }
+        ViewTesting::application();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    storage_test::TemporaryFolder home;
+};
+
+TEST_P(AccessibilityTest, EveryControlIsNamedForWhatItDoesAndReachable)
+{
+    const AppLanguage language(GetParam());
+    for (const auto& [name, build] : screens()) {
+        SCOPED_TRACE(name);
+        Screen screen;
+        const std::vector<QWidget*> windows = build(screen, language);
+        for (QWidget* window : windows) {
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(faultsOf(*window), std::vector<std::string> {});
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccessibilityTest, ::testing::Values("en", "id"));
+
+// Without a pointer: Tab reaches every control a screen shows, and the control that has the focus looks
+// different from when it has not.
+TEST_F(AccessibilityTest, TabReachesEveryControlAndShowsWhereTheFocusIs)
+{
+    for (const auto& [name, build] : screens()) {
+        SCOPED_TRACE(name);
+        Screen screen;
+        const std::vector<QWidget*> windows = build(screen, AppLanguage::english());
+        QWidget* window = windows.front();
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QWidget* first = window->nextInFocusChain();
+        while (first != window && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus))) {
+            first = first->nextInFocusChain();
+        }
+        // The focus the window was given on activation was not given with the keyboard.
+        if (QWidget* given = QApplication::focusWidget()) {
+            given->clearFocus();
+        }
+        first->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+
+        const std::vector<QWidget*> chain = tabChain();
+        ASSERT_FALSE(chain.empty());
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            chain[i]->setFocus(Qt::TabFocusReason);
+            const QImage focused = chain[i]->grab().toImage();
+            chain[(i + 1) % chain.size()]->setFocus(Qt::TabFocusReason);
+            EXPECT_NE(chain[i]->grab().toImage(), focused)
+                << "no visible focus on " << chain[i]->metaObject()->className() << " "
+                << chain[i]->objectName().toStdString();
+        }
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                && widget->window() == window && widget->focusProxy() == nullptr
+                && !(widget->parentWidget()->focusPolicy() & Qt::TabFocus)) {
+                EXPECT_NE(std::find(chain.begin(), chain.end(), widget), chain.end())
+                    << "Tab never reaches " << widget->metaObject()->className() << " "
+                    << widget->objectName().toStdString() << " in " << widget->parentWidget()->objectName().toStdString();
+            }
+        }
+    }
+}
+
+QAccessibleInterface* accessible(QWidget* widget)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+    EXPECT_NE(node, nullptr);
+    return node;
+}
+
+QString spokenName(QWidget* widget)
+{
+    QAccessibleInterface* node = accessible(widget);
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+TEST_F(AccessibilityTest, SettingsSteppersSpeakTheirValueAndTakeRequests)
+{
+    const struct {
+        const char* language;
+        const char* name;
+        const char* decrease;
+        const char* increase;
+        const char* maghribDecrease;
+    } cases[] = {
+        {"en", "Fajr angle: 18.5°", "Decrease Fajr angle", "Increase Fajr angle", "Decrease Maghrib adjustment"},
+        {"id", "Sudut Subuh: 18,5°", "Kurangi sudut Subuh", "Tambah sudut Subuh", "Kurangi penyesuaian Magrib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Screen screen;
+        AppPreferences preferences = screen.preferences(AppLanguage(c.language));
+        preferences.profile = CalculationProfile::custom;
+        preferences.fajrAngle = 18.5;
+        auto& view = screen.show<Orvessa::SettingsView>(screen.makeStore(preferences));
+        auto* fajr = ViewTesting::find<Orvessa::ValueStepper>(view, "fajrAngle");
+        QAccessibleInterface* node = accessible(fajr);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::SpinBox);
+        EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(spokenName(fajr->findChild<QToolButton*>("decrement")), QString::fromUtf8(c.decrease));
+        EXPECT_EQ(spokenName(fajr->findChild<QToolButton*>("increment")), QString::fromUtf8(c.increase));
+        EXPECT_EQ(spokenName(ViewTesting::find<QWidget>(view, "adjustment.maghrib")->findChild<QToolButton*>("decrement")),
+                  QString::fromUtf8(c.maghribDecrease));
+
+        QAccessibleValueInterface* value = node->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->currentValue().toDouble(), 18.5);
+        EXPECT_EQ(value->minimumValue().toDouble(), 1);
+        EXPECT_EQ(value->maximumValue().toDouble(), 30);
+        EXPECT_EQ(value->minimumStepSize().toDouble(), 0.5);
+
+        // Raising from the reader is a click: it saves, and the new value is what the reader hears.
+        node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        EXPECT_EQ(screen.store->preferences().fajrAngle, 19);
+        EXPECT_EQ(value->currentValue().toDouble(), 19);
+        // A value set from the reader lands on the step grid inside the range.
+        const std::pair<double, double> requests[] = {{25.2, 25}, {25.3, 25.5}, {99, 30}, {-4, 1}};
+        for (const auto& [asked, stored] : requests) {
+            value->setCurrentValue(asked);
+            EXPECT_EQ(screen.store->preferences().fajrAngle, stored) << asked;
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, TogglesHandTheirStateOver)
+{
+    Screen screen;
+    auto& view = screen.show<Orvessa::SettingsView>(screen.makeStore(screen.preferences(AppLanguage::english())));
+    auto* clock = ViewTesting::find<QCheckBox>(view, "use24Hour");
+    QAccessibleInterface* node = accessible(clock);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), "24-hour time");
+    const bool before = screen.store->preferences().use24Hour;
+    EXPECT_EQ(bool(node->state().checked), before);
+    node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(screen.store->preferences().use24Hour, !before);
+    EXPECT_EQ(bool(node->state().checked), !before);
+
+    auto* disclosure = ViewTesting::find<QToolButton>(view, "adjustmentsDisclosure");
+    EXPECT_FALSE(accessible(disclosure)->state().checked);
+    disclosure->click();
+    EXPECT_TRUE(accessible(disclosure)->state().checked);
+}
+
+TEST_F(AccessibilityTest, PlannerSteppersAreNamedByTheirLabel)
+{
+    Screen screen;
+    AppPreferences preferences = screen.preferences(AppLanguage::indonesian());
+    preferences.profile = CalculationProfile::custom;
+    preferences.fajrAngle = 18;
+    auto& view = screen.show<Orvessa::FlightPlannerView>(screen.makeStore(preferences));
+    auto* stepper = ViewTesting::find<QWidget>(view, "flightPlanner.fajrAngle.stepper");
+    QAccessibleInterface* node = accessible(stepper);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::SpinBox);
+    EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8("Sudut Subuh: 18,0°"));
+    EXPECT_EQ(spokenName(stepper->findChild<QToolButton*>("stepper.decrement")), "Kurangi sudut Subuh");
+    EXPECT_EQ(spokenName(stepper->findChild<QToolButton*>("stepper.increment")), "Tambah sudut Subuh");
+    EXPECT_EQ(node->valueInterface()->currentValue().toDouble(), 18);
+    node->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(view.fajrAngle(), 17.5);
+    EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8("Sudut Subuh: 17,5°"));
+    node->valueInterface()->setCurrentValue(40.0);
+    EXPECT_EQ(view.fajrAngle(), 30);
+}
+
+TEST_F(AccessibilityTest, RepeatedRowButtonsNameTheirPlace)
+{
+    Screen screen;
+    AppPreferences preferences = screen.preferences(AppLanguage::indonesian());
+    preferences.savedPlaces = {Place::jakarta(), Place::makkah()};
+    auto& view = screen.show<Orvessa::LocationsView>(screen.makeStore(preferences));
+    QStringList spoken;
+    for (QPushButton* use : view.findChildren<QPushButton*>("use")) {
+        EXPECT_EQ(use->text(), "Gunakan");
+        spoken << spokenName(use);
+    }
+    EXPECT_EQ(spoken, (QStringList {"Gunakan Jakarta", "Gunakan Makkah"}));
+}
+
+} // namespace
