@@ -14,6 +14,7 @@ packages=(
   qt6-positioning-dev libqt6positioning6-plugins libgeonames-dev libglib2.0-dev
   fonts-materialdesignicons-webfont fonts-dejavu-core
   dbus dbus-daemon dbus-bin dbus-session-bus-common
+  desktop-file-utils
 )
 
 missing=()
