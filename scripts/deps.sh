@@ -14,6 +14,7 @@ packages=(
   qt6-positioning-dev libqt6positioning6-plugins libglib2.0-dev zlib1g-dev
   fonts-materialdesignicons-webfont fonts-dejavu-core
   dbus dbus-daemon dbus-bin dbus-session-bus-common
+  desktop-file-utils
 )
 
 missing=()

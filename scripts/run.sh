@@ -17,8 +17,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVESSA_BUILD_
   -DORVESSA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/release --target Orvessa OrvessaIcon orvessa-widget-host Selvane
 # The widget host shows the desktop widgets the user places from its gallery; it reads only the record the
-# application shares, and ends with the application started here.
-build/release/Orvessa/orvessa-widget-host &
-host=$!
-trap 'kill "$host" 2>/dev/null || true' EXIT
+# application shares and lives on its own, after the application ends, for as long as widgets are placed.
+# Started only when none runs yet: a second host would just open the running one's gallery.
+if ! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+     org.freedesktop.DBus.NameHasOwner string:org.orvessa.Orvessa.Widgets 2>/dev/null | grep -q "boolean true"; then
+  setsid build/release/Orvessa/orvessa-widget-host </dev/null &
+fi
 build/release/Orvessa/Orvessa "$@"

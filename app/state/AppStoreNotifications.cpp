@@ -206,9 +206,11 @@ void AppStore::willPresentNotification(const NotificationRequest&,
 
 void AppStore::openNotificationSettings()
 {
-    if (!services_.workspace.openNotificationSettings()) {
-        services_.workspace.openSystemSettings();
+    if (services_.workspace.openNotificationSettings() || services_.workspace.openSystemSettings()) {
+        return;
     }
+    // Without this the button would seem to do nothing at all.
+    publish(notificationMessage_, AppMessage {"No notification settings program was found."});
 }
 
 void AppStore::setLaunchAtLogin(bool enabled)

@@ -2,6 +2,7 @@
 
 #include "PrayerCore/Reminders/NotificationError.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
+#include "services/desktop/NotificationLog.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "platform/storage/StandardPaths.hpp"
 
@@ -40,9 +41,10 @@ DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::fi
     alarm_->setHandler([this] { recheck(); });
     pending_ = file_.load();
     if (file_.holdsUnreadableFile())
-        qWarning("The pending notifications in %s could not be read; the file is kept aside when reminders are next "
-                 "scheduled.",
-                 file_.path().c_str());
+        qCWarning(notificationLog,
+                  "The pending notifications in %s could not be read; the file is kept aside when reminders are "
+                  "next scheduled.",
+                  file_.path().c_str());
     armForEarliest();
 }
 
@@ -115,7 +117,7 @@ void DesktopNotificationCenter::armForEarliest()
         alarm_->arm(earliest->fireDate);
     } catch (const std::exception& error) {
         // Reminders still come on the next recheck (wake, clock change, next change of the plan).
-        qWarning("Could not arm the notification alarm: %s", error.what());
+        qCWarning(notificationLog, "Could not arm the notification alarm: %s", error.what());
     }
 }
 
@@ -133,7 +135,7 @@ void DesktopNotificationCenter::recheck()
         try {
             file_.save(pending_);
         } catch (const std::exception& error) {
-            qWarning("Could not remove delivered notifications from the pending file: %s", error.what());
+            qCWarning(notificationLog, "Could not remove delivered notifications from the pending file: %s", error.what());
         }
     }
     armForEarliest();
@@ -145,8 +147,8 @@ void DesktopNotificationCenter::recheck()
             shown_.emplace_back(entry.request.identifier, entry.fireDate);
             present(entry.request);
         } else {
-            qInfo("Notification \"%s\" dropped: it was due %.0f seconds ago.", entry.request.identifier.c_str(),
-                  now - entry.fireDate);
+            qCInfo(notificationLog, "Notification \"%s\" dropped: it was due %.0f seconds ago.",
+                   entry.request.identifier.c_str(), now - entry.fireDate);
         }
     }
 }

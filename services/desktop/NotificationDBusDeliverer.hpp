@@ -3,6 +3,7 @@
 #include "services/desktop/NotificationDeliverer.hpp"
 
 #include <QDBusConnection>
+#include <QString>
 
 #include <memory>
 
@@ -11,9 +12,13 @@ class QObject;
 namespace platform {
 
 // Shows notifications through the desktop's notification service, `org.freedesktop.Notifications` on
-// the session bus: Notify with the application name "Orvessa", the request's title as summary and body
-// as body, no actions, the server's default expiry, and as sound either the named default
-// ("sound-name" "message-new-instant") or silence ("suppress-sound" true).
+// the session bus: Notify with the application name "Orvessa", the application's icon, the request's
+// title as summary and body as body, no actions, the server's default expiry, the hint "desktop-entry"
+// naming the application's desktop entry (so the desktop groups the notifications under Orvessa), and as
+// sound either the named default ("sound-name" "message-new-instant") or silence ("suppress-sound" true).
+//
+// Each delivery first asks the server for its capabilities: a server that reads markup in bodies
+// ("body-markup") gets '&', '<' and '>' escaped, so that a place named "A&B <C>" shows as written.
 //
 // The service counts as answering when some program owns its name on the bus, or the bus can start one
 // for it; without a connected bus it never answers.
@@ -28,6 +33,11 @@ public:
     static constexpr const char* interfaceName = "org.freedesktop.Notifications";
     static constexpr const char* applicationName = "Orvessa";
     static constexpr const char* defaultSoundName = "message-new-instant";
+    // The application's desktop entry without ".desktop", which is also the name of its icon.
+    static constexpr const char* desktopEntry = "org.orvessa.Orvessa";
+
+    // The body as a server that reads markup shows it as written.
+    static QString escapedForMarkup(const QString& body);
 
     // On the user's session bus.
     NotificationDBusDeliverer();
@@ -41,6 +51,8 @@ public:
     Task<bool> serviceAnswers() override;
 
 private:
+    void notify(const PrayerCore::NotificationRequest& request, bool withSound, bool bodyMarkup);
+
     // One call to the bus itself (NameHasOwner, ListActivatableNames); the reply's first argument, or an
     // invalid value when the call failed.
     Task<QVariant> askBus(QString method, QVariantList arguments);

@@ -93,7 +93,7 @@ bool QtLocationManager::locationServicesEnabled() const
 
 int QtLocationManager::authorizationStatus() const
 {
-    if (!locationServicesEnabled())
+    if (!locationServicesEnabled() || askAgain_)
         return static_cast<int>(LocationAuthorizationStatus::notDetermined);
     if (accessDenied_)
         return static_cast<int>(LocationAuthorizationStatus::denied);
@@ -117,7 +117,8 @@ void QtLocationManager::setDesiredAccuracy(double metres)
 
 void QtLocationManager::requestWhenInUseAuthorization()
 {
-    // Nothing to ask: the answer is the state there is.
+    // Nothing to ask beforehand: after a refusal the next request tells whether access is allowed now.
+    askAgain_ = false;
     postAuthorizationChange();
 }
 
@@ -133,6 +134,7 @@ void QtLocationManager::requestLocation()
         postFailure(describe(QGeoPositionInfoSource::AccessError));
         return;
     }
+    askAgain_ = false;
     requestPending_ = true;
     source_->requestUpdate(requestTimeoutMilliseconds);
 }
@@ -191,6 +193,11 @@ void QtLocationManager::postAuthorizationChange()
         [this] {
             if (delegate_)
                 delegate_->locationManagerDidChangeAuthorization(*this);
+            // The receiver has seen the refusal; from now on the permission is unknown again.
+            if (accessDenied_) {
+                accessDenied_ = false;
+                askAgain_ = true;
+            }
         },
         Qt::QueuedConnection);
 }

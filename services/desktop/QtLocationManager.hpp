@@ -19,9 +19,12 @@ namespace platform {
 // service can be reached on the system bus. The desktop has no per-application permission that a program
 // can read beforehand, so the manager reports:
 //   - authorizedAlways while location services are enabled and the source has not refused access;
-//   - denied from the first access error of the source on (GeoClue's agent said no), for the rest of the
-//     process, announced by one authorisation change;
-//   - notDetermined while location services are disabled.
+//   - denied when the source reports an access error (GeoClue's agent said no), announced by one
+//     authorisation change;
+//   - notDetermined while location services are disabled, and once that denial has been announced: the
+//     user may allow access in the desktop's settings at any time, and nothing tells a program so, so the
+//     next request for permission (requestWhenInUseAuthorization) asks the source again. A refusal thus
+//     holds until the user next asks for a location, not until the program restarts.
 //
 // One fix is one requestUpdate() of the source. Its answer reaches the delegate as exactly one of
 // didUpdateLocations (one location) and didFailWithError, on the main thread and never inside
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<QGeoPositionInfoSource> source_;
     bool serviceReachable_ = false;
     bool accessDenied_ = false;
+    // The denial has been announced; the next permission request asks the source again.
+    bool askAgain_ = false;
     bool requestPending_ = false;
     LocationManagerDelegate* delegate_ = nullptr;
 };

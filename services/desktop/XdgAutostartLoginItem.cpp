@@ -66,9 +66,9 @@ EntryKeys readKeys(std::string_view text)
     return keys;
 }
 
-std::filesystem::path requireEntryFile()
+std::filesystem::path requireEntryFile(const XdgAutostartLoginItem& item)
 {
-    auto file = XdgAutostartLoginItem::entryFile();
+    auto file = item.file();
     if (!file)
         throw std::runtime_error("The login item cannot be changed: there is no configuration folder for this user.");
     return *file;
@@ -80,12 +80,23 @@ XdgAutostartLoginItem::XdgAutostartLoginItem() : executable_(ownExecutable()) {}
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path executable) : executable_(std::move(executable)) {}
 
+XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path executable, std::string entryFileName,
+                                             std::string name)
+    : executable_(std::move(executable)), fileName_(std::move(entryFileName)), name_(std::move(name))
+{
+}
+
 std::optional<std::filesystem::path> XdgAutostartLoginItem::entryFile()
+{
+    return XdgAutostartLoginItem(std::filesystem::path()).file();
+}
+
+std::optional<std::filesystem::path> XdgAutostartLoginItem::file() const
 {
     const auto configHome = StandardPaths::configHome();
     if (!configHome)
         return std::nullopt;
-    return *configHome / "autostart" / fileName;
+    return *configHome / "autostart" / fileName_;
 }
 
 std::string XdgAutostartLoginItem::entryText() const
@@ -100,7 +111,7 @@ std::string XdgAutostartLoginItem::entryText() const
     }
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=Orvessa\n"
+           "Name=" + name_ + "\n"
            "Exec=" + exec + "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -109,16 +120,16 @@ std::string XdgAutostartLoginItem::entryText() const
 void XdgAutostartLoginItem::registerItem()
 {
     const std::string text = entryText();
-    const std::filesystem::path file = requireEntryFile();
+    const std::filesystem::path file = requireEntryFile(*this);
     AtomicFile::createFolders(file.parent_path());
     const AtomicFile::FolderLock lock(file.parent_path());
-    AtomicFile::removeStaleTemporaries(lock, fileName);
-    AtomicFile::replace(lock, fileName, text);
+    AtomicFile::removeStaleTemporaries(lock, fileName_);
+    AtomicFile::replace(lock, fileName_, text);
 }
 
 void XdgAutostartLoginItem::unregisterItem()
 {
-    const std::filesystem::path file = requireEntryFile();
+    const std::filesystem::path file = requireEntryFile(*this);
     std::error_code error;
     std::filesystem::remove(file, error);
     if (error)
@@ -127,7 +138,7 @@ void XdgAutostartLoginItem::unregisterItem()
 
 LoginItemStatus XdgAutostartLoginItem::status() const
 {
-    const auto file = entryFile();
+    const auto file = this->file();
     if (!file || executable_.empty())
         return LoginItemStatus::notRegistered;
     const AtomicFile::ReadResult read = AtomicFile::read(*file, entrySizeLimit);

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
 // The login item as an XDG autostart entry: $XDG_CONFIG_HOME/autostart/orvessa.desktop (~/.config when
-// the variable is unset), which every XDG-compliant desktop starts at login.
+// the variable is unset), which every XDG-compliant desktop starts at login. Another program (the widget
+// host) keeps an entry of its own under another file name and display name.
 //
 // Registering writes the entry atomically, with an Exec line that quotes this program's path so that no
 // character of it (spaces, quotes, '$', '%', backslashes) can change what runs; a path that an entry
@@ -25,18 +27,25 @@ public:
     XdgAutostartLoginItem();
     // The given program; the path must be absolute.
     explicit XdgAutostartLoginItem(std::filesystem::path executable);
+    // The given program under its own entry: `entryFileName` in the autostart folder, `name` as the
+    // entry's Name.
+    XdgAutostartLoginItem(std::filesystem::path executable, std::string entryFileName, std::string name);
 
     void registerItem() override;
     void unregisterItem() override;
     LoginItemStatus status() const override;
 
-    // The entry's file, read from the environment at each call; none without a config folder.
+    // The application's entry file, read from the environment at each call; none without a config folder.
     static std::optional<std::filesystem::path> entryFile();
+    // This item's entry file, likewise.
+    std::optional<std::filesystem::path> file() const;
     // The whole file that registerItem() writes. Throws std::runtime_error for a path it cannot hold.
     std::string entryText() const;
 
 private:
     std::filesystem::path executable_;
+    std::string fileName_ = fileName;
+    std::string name_ = "Orvessa";
 };
 
 } // namespace platform

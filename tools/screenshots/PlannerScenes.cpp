@@ -37,6 +37,15 @@ ORVESSA_SCREENSHOT_SCENE("planner-flight", QSize(760, 1360), [](Screenshots::Sce
     return std::unique_ptr<QWidget>(plannedFlight(context).release());
 });
 
+// The same flight in flight mode: the results offer to save it and end flight mode.
+ORVESSA_SCREENSHOT_SCENE("planner-flight-active", QSize(760, 1360), [](Screenshots::SceneContext& context) {
+    auto view = plannedFlight(context);
+    if (auto* activate = view->findChild<QPushButton*>("flight.activate")) {
+        activate->click();
+    }
+    return std::unique_ptr<QWidget>(view.release());
+});
+
 ORVESSA_SCREENSHOT_SCENE("planner-window", QSize(760, 740), [](Screenshots::SceneContext& context) {
     return std::unique_ptr<QWidget>(plannedFlight(context).release());
 });

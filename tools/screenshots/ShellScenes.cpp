@@ -2,6 +2,7 @@
 // and during one), on Qibla, the location prompt on its own, and the tray panel.
 #include "tools/screenshots/ScreenshotScenes.hpp"
 
+#include "app/views/shell/AppAlert.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/shell/MainView.hpp"
 #include "app/views/shell/MenuView.hpp"
@@ -11,6 +12,9 @@
 #include "PrayerCore/Flight/SavedFlight.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,5 +103,23 @@ ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-flight", QSize(320, 300), [](SceneCon
 
 ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-noplace", QSize(320, 140),
                          [](SceneContext& c) { return panel(c.store(c.preferences(std::nullopt))); });
+
+// The application's alert as it opens over the main window, drawn on a plain background.
+ORVESSA_SCREENSHOT_SCENE("shell-alert", QSize(560, 220), [](SceneContext& c) {
+    Orvessa::AppStore& store = c.store(c.preferences());
+    auto window = mainWindow(store);
+    window->resize(1020, 740);
+    new Orvessa::AppAlert(store, *window);
+    window->show();
+    store.setError(std::string("Approve launch at login in System Settings → General → Login Items."));
+    QApplication::processEvents();
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
+    auto picture = std::make_unique<QLabel>();
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (box) {
+        picture->setPixmap(box->grab());
+    }
+    return picture;
+});
 
 } // namespace

@@ -14,8 +14,10 @@
 namespace WidgetHost {
 
 Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform::Clock> clock,
-           std::optional<PlacementStore> store, LinkOpener opener, QObject* parent)
-    : QObject(parent), bundle_(bundle), clock_(std::move(clock)), store_(std::move(store)), opener_(std::move(opener))
+           std::optional<PlacementStore> store, LinkOpener opener, AlarmFactory alarms,
+           std::shared_ptr<platform::LoginItemService> autostart, QObject* parent)
+    : QObject(parent), bundle_(bundle), clock_(std::move(clock)), store_(std::move(store)), opener_(std::move(opener)),
+      alarms_(std::move(alarms)), autostart_(std::move(autostart))
 {
 }
 
@@ -74,12 +76,15 @@ WidgetWindow* Host::addWidget(const QString& kind, WidgetKit::WidgetFamily famil
     }
     WidgetWindow* window = createWindow({QUuid::createUuid().toString(QUuid::WithoutBraces), kind, family, position});
     save();
+    if (windows_.size() == 1) {
+        updateAutostart(true);
+    }
     return window;
 }
 
 WidgetWindow* Host::createWindow(const Placement& placement)
 {
-    auto* window = new WidgetWindow(placement, clock_);
+    auto* window = new WidgetWindow(placement, clock_, alarms_ ? alarms_() : nullptr);
     windows_.push_back(window);
     connect(window, &WidgetWindow::reloadNeeded, this, [this, window] { reload(window); });
     connect(window, &WidgetWindow::linkActivated, this, [this](const QString& url) { opener_(url); });
@@ -102,6 +107,9 @@ void Host::removeWidget(WidgetWindow* window)
     window->hide();
     window->deleteLater();
     save();
+    if (windows_.empty()) {
+        updateAutostart(false);
+    }
     if (windows_.empty() && !(gallery_ && gallery_->isVisible())) {
         emit empty();
     }
@@ -169,6 +177,27 @@ void Host::save()
         // The widgets stay where they are on screen; the next move or change tries again.
         saveError_ = QString::fromUtf8(error.what());
         std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", error.what());
+    }
+}
+
+void Host::updateAutostart(bool wanted)
+{
+    // Only the first placement and the last removal touch the entry, so an entry the user switched off in
+    // the desktop's settings stays off while widgets come and go.
+    if (!autostart_) {
+        return;
+    }
+    try {
+        if (wanted) {
+            autostart_->registerItem();
+        } else {
+            autostart_->unregisterItem();
+        }
+        autostartError_.clear();
+    } catch (const std::exception& error) {
+        // The widgets work on; only the next login will not bring them back. The next change tries again.
+        autostartError_ = QString::fromUtf8(error.what());
+        std::fprintf(stderr, "orvessa-widget-host: %s\n", error.what());
     }
 }
 

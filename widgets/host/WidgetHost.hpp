@@ -3,7 +3,9 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
+#include "services/desktop/WallClockAlarm.hpp"
 #include "services/interfaces/Clock.hpp"
+#include "services/interfaces/LoginItemService.hpp"
 #include "widgets/widgetkit/WidgetBundle.hpp"
 #include "widgets/host/LinkOpener.hpp"
 #include "widgets/host/PlacementStore.hpp"
@@ -14,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,11 +26,18 @@ namespace WidgetHost {
 // Shows an extension's widgets on the desktop: one window per placed widget, each with its own timeline,
 // reloaded at its policy's instant and whenever the application asks for all of them; remembers where
 // the user placed them; hides privacy-sensitive texts while the session is locked.
+//
+// Each window waits for its next entry on an alarm from `alarms` (none: windows change only when told).
+// The `autostart` entry is registered when the first widget is placed, so that the host comes back at
+// the next login, and removed with the last widget.
 class Host : public QObject {
     Q_OBJECT
 public:
+    using AlarmFactory = std::function<std::unique_ptr<platform::WallClockAlarm>()>;
+
     Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform::Clock> clock,
-         std::optional<PlacementStore> store, LinkOpener opener = openThroughApplication, QObject* parent = nullptr);
+         std::optional<PlacementStore> store, LinkOpener opener = openThroughApplication, AlarmFactory alarms = {},
+         std::shared_ptr<platform::LoginItemService> autostart = nullptr, QObject* parent = nullptr);
     ~Host() override;
 
     // The extension's widgets as they are now (their gallery texts follow the shared record).
@@ -49,6 +59,8 @@ public:
 
     // Why the last save of the placements failed; empty when it did not.
     const QString& saveError() const { return saveError_; }
+    // Why the autostart entry could not be written or removed; empty when it could.
+    const QString& autostartError() const { return autostartError_; }
 
 public slots:
     // Asks every widget's provider for a new timeline (the application's "reload all timelines").
@@ -63,15 +75,19 @@ private:
     WidgetWindow* createWindow(const Placement& placement);
     void reload(WidgetWindow* window);
     void save();
+    void updateAutostart(bool wanted);
 
     const WidgetKit::WidgetBundle& bundle_;
     std::shared_ptr<const platform::Clock> clock_;
     std::optional<PlacementStore> store_;
     LinkOpener opener_;
+    AlarmFactory alarms_;
+    std::shared_ptr<platform::LoginItemService> autostart_;
     std::vector<WidgetWindow*> windows_;
     QPointer<WidgetGallery> gallery_;
     bool locked_ = false;
     QString saveError_;
+    QString autostartError_;
 };
 
 } // namespace WidgetHost

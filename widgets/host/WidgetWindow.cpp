@@ -13,22 +13,21 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <exception>
 
 namespace WidgetHost {
 
 namespace {
 
 constexpr double cornerRadius = 16.0;
-// A QTimer holds at most about 24 days; anything further is looked at again in a day.
-constexpr double longestWait = 86400.0;
 
 } // namespace
 
-WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock, QWidget* parent)
+WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock,
+                           std::unique_ptr<platform::WallClockAlarm> alarm, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnBottomHint),
-      placement_(std::move(placement)), clock_(std::move(clock))
+      placement_(std::move(placement)), clock_(std::move(clock)), alarm_(std::move(alarm))
 {
     setObjectName(QStringLiteral("WidgetWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -36,8 +35,10 @@ WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::
     move(placement_.position);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &WidgetWindow::advance);
+    if (alarm_) {
+        // Called from the event loop, never inside arm(), so advance() does not re-enter itself.
+        alarm_->setHandler([this] { advance(); });
+    }
 }
 
 void WidgetWindow::setTimeline(std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration,
@@ -94,8 +95,15 @@ void WidgetWindow::schedule()
 {
     const Heliq::Date now = clock_->now();
     nextChange_ = TimelineCursor::nextChange(timeline_, now);
-    const double wait = std::clamp(*nextChange_ - now, 0.0, longestWait);
-    timer_.start(static_cast<int>(std::ceil(wait * 1000.0)));
+    if (!alarm_) {
+        return;
+    }
+    try {
+        alarm_->arm(*nextChange_);
+    } catch (const std::exception& error) {
+        // The window keeps its entry until the next reload from the application or the next clock change.
+        std::fprintf(stderr, "orvessa-widget-host: could not wait for the next widget entry: %s\n", error.what());
+    }
 }
 
 void WidgetWindow::setRedacted(bool redacted)

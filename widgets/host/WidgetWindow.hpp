@@ -3,13 +3,13 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
+#include "services/desktop/WallClockAlarm.hpp"
 #include "services/interfaces/Clock.hpp"
 #include "widgets/widgetkit/WidgetConfiguration.hpp"
 #include "widgets/host/Placement.hpp"
 #endif
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -19,10 +19,15 @@ namespace WidgetHost {
 // One placed widget: a small frameless window of its family's size that shows the entry of its timeline
 // that is due, switches to the next at that entry's date and asks for a new timeline at the reload
 // instant. A click opens the view's link; dragging moves the window.
+//
+// It waits for those instants on a wall-clock alarm, which keeps counting through a suspend and goes off
+// when the clock is set, so an entry that fell due meanwhile shows at once. Without an alarm the window
+// changes only when advance() is called.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
-    WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock, QWidget* parent = nullptr);
+    WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock,
+                 std::unique_ptr<platform::WallClockAlarm> alarm = nullptr, QWidget* parent = nullptr);
 
     const Placement& placement() const { return placement_; }
     // The view of the entry shown now; null before the first timeline.
@@ -70,7 +75,7 @@ private:
     std::optional<Heliq::Date> shownDate_;
     std::optional<Heliq::Date> nextChange_;
     QPointer<QWidget> view_;
-    QTimer timer_;
+    std::unique_ptr<platform::WallClockAlarm> alarm_;
     bool redacted_ = false;
     bool reloadRequested_ = false;
     std::optional<QPoint> pressPosition_;

@@ -2,9 +2,13 @@
 //
 //   orvessa-widget-host [--gallery] [--extension <bundle folder>]
 //
-// Without placed widgets (or with --gallery) it opens the gallery to place some.
+// Without placed widgets (or with --gallery) it opens the gallery to place some. One host runs per user:
+// a second start shows the running host's gallery and ends.
 #include "services/desktop/SessionLockMonitor.hpp"
+#include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
+#include "services/desktop/XdgAutostartLoginItem.hpp"
+#include "widgets/host/HostInstance.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 #include "widgets/host/WidgetGallery.hpp"
 #include "widgets/host/WidgetHost.hpp"
@@ -13,6 +17,13 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr const char* autostartEntryFile = "org.orvessa.Orvessa.Widgets.desktop";
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,6 +42,17 @@ int main(int argc, char* argv[])
     options.addOption(extensionOption);
     options.process(application);
 
+    WidgetHost::HostInstance instance;
+    switch (instance.claim()) {
+    case WidgetHost::HostInstance::Claim::first:
+        break;
+    case WidgetHost::HostInstance::Claim::handedOn:
+        return 0;
+    case WidgetHost::HostInstance::Claim::noAnswer:
+        std::fprintf(stderr, "orvessa-widget-host: another widget host is running but does not answer.\n");
+        return 1;
+    }
+
     const std::filesystem::path folder = options.isSet(extensionOption)
                                              ? std::filesystem::path(options.value(extensionOption).toStdString())
                                              : WidgetHost::defaultExtensionFolder();
@@ -40,9 +62,23 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    const WidgetHost::Host::AlarmFactory alarms = []() -> std::unique_ptr<platform::WallClockAlarm> {
+        try {
+            return std::make_unique<platform::WallClockTimer>();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "orvessa-widget-host: %s; a widget changes only when the application reloads it.\n",
+                         error.what());
+            return nullptr;
+        }
+    };
+    // The autostart entry runs this very program, wherever it was installed.
+    auto autostart = std::make_shared<platform::XdgAutostartLoginItem>(
+        QCoreApplication::applicationFilePath().toStdString(), autostartEntryFile, "Orvessa Widgets");
     WidgetHost::Host host(*extension.bundle, std::make_shared<platform::SystemClock>(),
-                          WidgetHost::PlacementStore::standard());
+                          WidgetHost::PlacementStore::standard(), WidgetHost::openThroughApplication, alarms,
+                          std::move(autostart));
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
+    QObject::connect(&instance, &WidgetHost::HostInstance::galleryRequested, &host, &WidgetHost::Host::showGallery);
 
     platform::WidgetReloadListener reloads;
     QObject::connect(&reloads, &platform::WidgetReloadListener::reloadRequested, &host,

@@ -189,10 +189,11 @@ QWidget* FlightPlannerView::sectionResults(const FlightEstimate& estimate, QWidg
         rows->addWidget(none);
     }
 
+    // Button texts mark shortcuts with '&'; the ampersand of "Save & end flight mode" is text.
     auto* save = new QPushButton(
-        qs(language.text(store_.activeFlight() ? "Save & end flight mode" : "Save flight")), content);
+        ViewStyle::literal(qs(language.text(store_.activeFlight() ? "Save & end flight mode" : "Save flight"))), content);
     save->setObjectName("results.save");
-    auto* activate = new QPushButton(qs(language.text("Activate flight mode")), content);
+    auto* activate = new QPushButton(ViewStyle::literal(qs(language.text("Activate flight mode"))), content);
     activate->setObjectName("flight.activate");
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

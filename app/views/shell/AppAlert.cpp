@@ -1,10 +1,15 @@
 #include "app/views/shell/AppAlert.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/ViewStyle.hpp"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace Orvessa {
 
@@ -48,7 +53,8 @@ void AppAlert::refresh()
         return;
     }
     const auto& language = store_.preferences().language;
-    if (!box_) {
+    const bool opening = !box_;
+    if (opening) {
         box_ = new QMessageBox(window_);
         box_->setObjectName(QStringLiteral("appAlert"));
         box_->setWindowModality(Qt::WindowModal);
@@ -60,11 +66,31 @@ void AppAlert::refresh()
         auto* ok = box_->addButton(QString(), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("appAlertOK"));
         connect(box_, &QMessageBox::finished, this, &AppAlert::dismissed);
-        box_->open();
     }
     box_->setLayoutDirection(window_->layoutDirection());
-    box_->setInformativeText(QString::fromStdString(language.text(*error)));
-    box_->buttons().front()->setText(QString::fromStdString(language.text("OK")));
+    const QString message = QString::fromStdString(language.text(*error));
+    box_->setInformativeText(message);
+    fitToText(message);
+    box_->buttons().front()->setText(ViewStyle::literal(QString::fromStdString(language.text("OK"))));
+    // Opened with its texts in place, so that it is sized for them from the start.
+    if (opening) {
+        box_->open();
+    }
+}
+
+void AppAlert::fitToText(const QString& message)
+{
+    // A message box sizes itself for its short title line and wraps the message into a narrow column. The
+    // message column is made as wide as the message up to about 64 characters, so most messages take one
+    // or two lines, and never narrower than about 36, which leaves the window's title room too.
+    auto* label = box_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label) {
+        return;
+    }
+    const QFontMetrics metrics(label->font());
+    const int character = std::max(1, metrics.averageCharWidth());
+    const int width = std::clamp(metrics.horizontalAdvance(message) + character, 36 * character, 64 * character);
+    label->setMinimumWidth(width);
 }
 
 void AppAlert::dismissed()

@@ -27,6 +27,7 @@ protected:
 private:
     void refresh();
     void dismissed();
+    void fitToText(const QString& message);
 
     AppStore& store_;
     QPointer<QWidget> window_;

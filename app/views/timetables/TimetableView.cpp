@@ -14,8 +14,10 @@
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QTableWidget>
 
@@ -214,9 +217,19 @@ std::string TimetableView::proposedExportName(ExportKind kind) const
     return store_.preferences().language.text(stem) + (kind == ExportKind::csv ? ".csv" : ".ics");
 }
 
+QString TimetableView::exportFolder()
+{
+    // Qt reads the user's XDG_DOCUMENTS_DIR and answers ~/Documents without one, whether or not it exists.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
+}
+
 std::optional<QString> TimetableView::askWithSaveDialog(QWidget* parent, const QString& proposedName, ExportKind kind)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, QString(), exportFolder());
     dialog.setObjectName("exportDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

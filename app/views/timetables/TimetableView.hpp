@@ -74,6 +74,9 @@ public:
     void exportTimetable(ExportKind kind);
     void setSaveLocationChooser(SaveLocationChooser chooser) { chooser_ = std::move(chooser); }
     static std::optional<QString> askWithSaveDialog(QWidget* parent, const QString& proposedName, ExportKind kind);
+    // Where the save dialog opens: the user's documents folder (XDG user dirs), or the home folder when
+    // there is none.
+    static QString exportFolder();
 
 protected:
     void showEvent(QShowEvent* event) override;

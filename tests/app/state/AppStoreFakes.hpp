@@ -196,10 +196,11 @@ public:
         opened.push_back("notifications");
         return notificationSettingsOpen;
     }
+    bool systemSettingsOpen = true;
     bool openSystemSettings() override
     {
         opened.push_back("system");
-        return true;
+        return systemSettingsOpen;
     }
 };
 

@@ -228,6 +228,13 @@ TEST_F(AppStoreNotifications, NotificationSettingsFallBackToTheSystemSettings)
     harness.workspace.notificationSettingsOpen = false;
     store->openNotificationSettings();
     EXPECT_EQ(harness.workspace.opened, (std::vector<std::string> {"notifications", "notifications", "system"}));
+    const std::string status = store->notificationText();
+
+    // Neither program exists: the status line says so instead of nothing happening.
+    harness.workspace.systemSettingsOpen = false;
+    store->openNotificationSettings();
+    EXPECT_EQ(store->notificationText(), "No notification settings program was found.");
+    EXPECT_NE(status, store->notificationText());
 }
 
 TEST_F(AppStoreNotifications, LaunchAtLogin)

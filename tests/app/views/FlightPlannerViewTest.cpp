@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -553,7 +555,9 @@ TEST_F(FlightPlannerViewTest, SaveAndActivateNameWhatTheyDoToFlightMode)
     EXPECT_TRUE(store->savedFlight()->isActive);
     EXPECT_EQ(store->savedFlight()->plan, view->estimate()->plan);
     EXPECT_TRUE(resultsShown(*view));
-    EXPECT_EQ(button(*view, "results.save")->text(), "Save & end flight mode");
+    // The ampersand is shown as written, not taken for a shortcut mark (which showed "Save _end flight mode").
+    EXPECT_EQ(button(*view, "results.save")->text(), "Save && end flight mode");
+    EXPECT_TRUE(QKeySequence::mnemonic(button(*view, "results.save")->text()).isEmpty());
     auto* active = ViewTesting::find<QWidget>(*view, "flightPlanner.active");
     EXPECT_TRUE(active->isVisibleTo(view.get()));
     EXPECT_EQ(ViewTesting::find<Orvessa::FlightStatusView>(*view, "flightStatus")->flight(), store->activeFlight());

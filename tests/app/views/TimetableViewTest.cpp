@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +391,48 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     store->setPreferences(preferences);
     find<QPushButton>("exportCSV").click();
     EXPECT_TRUE(store->error()->starts_with("Ekspor gagal: ")) << *store->error();
+}
+
+TEST_F(TimetableViewTest, TheExportDialogOpensInTheDocumentsFolderOrElseAtHome)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = harness.folder.path() / "home";
+    const fs::path config = home / ".config";
+    fs::create_directories(config);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+
+    const struct {
+        const char* name;
+        const char* userDirs;  // user-dirs.dirs, or none
+        const char* existing;  // a folder made under home, or none
+        fs::path expected;
+    } cases[] = {
+        {"a translated documents folder", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumen\"\n", "Dokumen", home / "Dokumen"},
+        {"a documents folder that is gone", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", nullptr, home},
+        {"no user dirs, ~/Documents there", nullptr, "Documents", home / "Documents"},
+        {"no user dirs, no ~/Documents", nullptr, nullptr, home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"Dokumen", "Documents"})
+            fs::remove_all(home / folder);
+        fs::remove(config / "user-dirs.dirs");
+        if (c.userDirs)
+            std::ofstream(config / "user-dirs.dirs") << c.userDirs;
+        if (c.existing)
+            fs::create_directory(home / c.existing);
+        EXPECT_EQ(fs::path(TimetableView::exportFolder().toStdString()), c.expected);
+    }
+
+    for (const auto& [variable, value] : {std::pair {"HOME", oldHome}, std::pair {"XDG_CONFIG_HOME", oldConfig}}) {
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    }
 }
 
 } // namespace

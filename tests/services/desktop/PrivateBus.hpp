@@ -44,6 +44,8 @@ public:
 
     // Whether dbus-daemon exists and printed its address.
     bool available() const { return !address_.isEmpty(); }
+    // The address for other processes (DBUS_SESSION_BUS_ADDRESS).
+    const QString& address() const { return address_; }
 
     // A new connection of its own to this bus.
     QDBusConnection connect(const QString& name)

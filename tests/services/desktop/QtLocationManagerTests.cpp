@@ -182,15 +182,41 @@ TEST_F(LocationTest, AnAccessErrorFailsTheRequestThenTurnsThePermissionToDenied)
     ASSERT_TRUE(waitUntil([&] { return delegate_.calls.size() == 2; }));
     EXPECT_EQ(delegate_.calls, (std::vector<std::string>{"fail", "authorization"}));
     EXPECT_EQ(delegate_.statusAtAuthorizationChange, int(LocationAuthorizationStatus::denied));
-    EXPECT_EQ(manager_->authorizationStatus(), int(LocationAuthorizationStatus::denied));
+    // Once the refusal is known, the permission counts as unknown: the next request asks again.
+    EXPECT_EQ(manager_->authorizationStatus(), int(LocationAuthorizationStatus::notDetermined));
+    EXPECT_EQ(source_->requests, 1);
+}
 
-    // Asking again fails without bothering the source.
+// Refused, then allowed in the desktop's settings while the program runs: the next request (the
+// permission request the receiver makes for an unknown permission, then the fix) gets a location.
+TEST_F(LocationTest, AccessAllowedAfterARefusalIsNoticedAtTheNextRequest)
+{
+    source_->failAtOnce = QGeoPositionInfoSource::AccessError;
+    manager_->requestLocation();
+    ASSERT_TRUE(waitUntil([&] { return delegate_.calls.size() == 2; }));
+    ASSERT_EQ(manager_->authorizationStatus(), int(LocationAuthorizationStatus::notDetermined));
+
+    source_->failAtOnce.reset();
+    source_->answerAtOnce = fix(-6.2, 106.8, 25.0, someInstant);
+    delegate_.calls.clear();
+    manager_->requestWhenInUseAuthorization();
+    ASSERT_TRUE(waitUntil([&] { return !delegate_.calls.empty(); }));
+    EXPECT_EQ(delegate_.statusAtAuthorizationChange, int(LocationAuthorizationStatus::authorizedAlways));
+    manager_->requestLocation();
+    ASSERT_TRUE(waitUntil([&] { return delegate_.calls.size() == 2; }));
+    EXPECT_EQ(delegate_.calls, (std::vector<std::string>{"authorization", "update"}));
+    EXPECT_EQ(source_->requests, 2);
+    ASSERT_EQ(delegate_.locations.size(), 1u);
+    EXPECT_GE(delegate_.locations.front().horizontalAccuracy, 0.0);
+
+    // Refused once more: announced once more.
+    source_->answerAtOnce.reset();
+    source_->failAtOnce = QGeoPositionInfoSource::AccessError;
     delegate_.calls.clear();
     manager_->requestLocation();
-    ASSERT_TRUE(waitUntil([&] { return !delegate_.calls.empty(); }));
-    runEventsFor(20);
-    EXPECT_EQ(delegate_.calls, std::vector<std::string>{"fail"});
-    EXPECT_EQ(source_->requests, 1);
+    ASSERT_TRUE(waitUntil([&] { return delegate_.calls.size() == 2; }));
+    EXPECT_EQ(delegate_.calls, (std::vector<std::string>{"fail", "authorization"}));
+    EXPECT_EQ(delegate_.statusAtAuthorizationChange, int(LocationAuthorizationStatus::denied));
 }
 
 TEST_F(LocationTest, ATimeoutFailsTheRequestOnce)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <filesystem>
 #include <memory>
 
@@ -246,6 +248,41 @@ TEST_F(DesktopNotificationCenterTest, DueRequestsAreShownOnceWhenRecentAndDroppe
         EXPECT_TRUE(deliverer->shown.empty()) << "never shown again, not even after a restart";
         center->removePendingNotificationRequests({"orvessa.later"});
     }
+}
+
+namespace {
+std::vector<std::string>* loggedLines = nullptr;
+void recordLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (loggedLines)
+        loggedLines->push_back(message.toStdString());
+}
+} // namespace
+
+// A stale reminder left out is routine: nothing reaches the log unless its category is switched on.
+TEST_F(DesktopNotificationCenterTest, AStaleReminderLeftOutIsLoggedOnlyWhenAskedFor)
+{
+    std::vector<std::string> lines;
+    loggedLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    const auto dropStale = [&] {
+        clock.current = start;
+        restart();
+        add(requestAt("orvessa.fajr", start + 600));
+        clock.current = start + 600 + 3600;
+        alarm->fire();
+        EXPECT_TRUE(deliverer->shown.empty());
+    };
+    dropStale();
+    EXPECT_EQ(lines, std::vector<std::string> {});
+
+    QLoggingCategory::setFilterRules(QStringLiteral("orvessa.notifications.info=true"));
+    dropStale();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    loggedLines = nullptr;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("orvessa.fajr"), std::string::npos);
 }
 
 // The alarm is not always the first to run once an instant has come: the application's tick may make a

@@ -121,7 +121,7 @@ public:
             notifications.push_back(received);
             reply = message.createReply(QVariant::fromValue(quint32(notifications.size())));
         } else if (message.member() == QLatin1String("GetCapabilities")) {
-            reply = message.createReply(QVariant(QStringList{QStringLiteral("body")}));
+            reply = message.createReply(QVariant(capabilities));
         } else if (message.member() == QLatin1String("GetServerInformation")) {
             reply = message.createReply(QVariantList{QStringLiteral("test server"), QStringLiteral("Orvessa"),
                                                      QStringLiteral("1"), QStringLiteral("1.2")});
@@ -133,6 +133,7 @@ public:
     }
 
     std::vector<Notification> notifications;
+    QStringList capabilities {QStringLiteral("body")};
 };
 
 class NotificationDBusTest : public ::testing::Test {
@@ -211,16 +212,49 @@ TEST_F(NotificationDBusTest, ADueRequestReachesTheServerWithItsTextsAndSound)
 
     const auto& loud = server.notifications[0];
     EXPECT_EQ(loud.applicationName, QStringLiteral("Orvessa"));
+    EXPECT_EQ(loud.icon, QStringLiteral("org.orvessa.Orvessa"));
     EXPECT_EQ(loud.replacesId, 0u);
     EXPECT_EQ(loud.summary, QStringLiteral("Fajr"));
     EXPECT_EQ(loud.body, QStringLiteral("It is time for Fajr — الفجر."));
     EXPECT_TRUE(loud.actions.isEmpty());
-    EXPECT_EQ(loud.hints, (QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}));
+    EXPECT_EQ(loud.hints, (QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
+                                       {QStringLiteral("desktop-entry"), QStringLiteral("org.orvessa.Orvessa")}}));
     EXPECT_EQ(loud.expireTimeout, -1);
 
     const auto& quiet = server.notifications[1];
     EXPECT_EQ(quiet.summary, QStringLiteral("Sunrise"));
-    EXPECT_EQ(quiet.hints, (QVariantMap{{QStringLiteral("suppress-sound"), true}}));
+    EXPECT_EQ(quiet.icon, QStringLiteral("org.orvessa.Orvessa"));
+    EXPECT_EQ(quiet.hints, (QVariantMap{{QStringLiteral("suppress-sound"), true},
+                                        {QStringLiteral("desktop-entry"), QStringLiteral("org.orvessa.Orvessa")}}));
+}
+
+TEST_F(NotificationDBusTest, TheBodyIsEscapedExactlyForAServerThatReadsMarkup)
+{
+    const struct {
+        QStringList capabilities;
+        QString body;
+    } cases[] = {
+        {{QStringLiteral("body"), QStringLiteral("body-markup")}, QStringLiteral("Asr in A&amp;B &lt;C&gt; — \"5\"")},
+        {{QStringLiteral("body")}, QStringLiteral("Asr in A&B <C> — \"5\"")},
+        {{}, QStringLiteral("Asr in A&B <C> — \"5\"")},
+    };
+    startServer();
+    NotificationDBusDeliverer deliverer;
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(u',').toStdString());
+        server.capabilities = c.capabilities;
+        // The test notification goes the same way as a reminder.
+        deliverer.deliver(NotificationRequest{"orvessa.test", {"Orvessa <Test>", "Asr in A&B <C> — \"5\"", true},
+                                              PrayerCore::TimeIntervalNotificationTrigger{3, false}},
+                          true);
+        ASSERT_TRUE(waitForNotifications(++count));
+        const auto& shown = server.notifications.back();
+        EXPECT_EQ(shown.body, c.body);
+        EXPECT_EQ(shown.summary, QStringLiteral("Orvessa <Test>"));
+        EXPECT_EQ(shown.icon, QStringLiteral("org.orvessa.Orvessa"));
+        EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("org.orvessa.Orvessa"));
+    }
 }
 
 TEST_F(NotificationDBusTest, TheServiceAnswersOnlyWhileAServerOwnsItsName)

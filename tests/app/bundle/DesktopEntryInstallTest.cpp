@@ -1,0 +1,170 @@
+// `cmake --install` into a prefix of the test's own: every installed desktop entry is valid, names the
+// program installed under that prefix, and writes it so that the simplest launcher can run it.
+
+#include "services/desktop/DesktopEntryExec.hpp"
+#include "tests/platform/storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The command's standard output and error, and whether it exited with 0.
+struct Run {
+    std::string output;
+    bool succeeded = false;
+};
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+Run run(const std::string& command)
+{
+    Run result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer {};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        result.output.append(buffer.data(), got);
+    result.succeeded = ::pclose(pipe) == 0;
+    return result;
+}
+
+bool haveValidator()
+{
+    return run("command -v desktop-file-validate").succeeded;
+}
+
+// The validator's complaints, less the two that only say it is older than the format the entries use
+// (Debian 12's knows neither Version 1.5 nor its key SingleMainWindow).
+std::vector<std::string> complaints(const fs::path& entry)
+{
+    const Run validation = run("desktop-file-validate " + shellQuoted(entry.string()));
+    std::vector<std::string> lines;
+    std::istringstream text(validation.output);
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty() || line.find("value \"1.5\" for key \"Version\"") != std::string::npos
+            || line.find("key \"SingleMainWindow\"") != std::string::npos)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> mainGroup(const fs::path& entry)
+{
+    std::ifstream in(entry);
+    std::map<std::string, std::string> keys;
+    bool inMain = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with('['))
+            inMain = line == "[Desktop Entry]";
+        else if (const std::size_t equals = line.find('='); inMain && equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+// The program an Exec value runs, with its trailing field code (%u for links) set aside.
+std::optional<std::string> execProgram(std::string exec)
+{
+    for (const char* code : {" %u", " %U", " %f", " %F"})
+        if (exec.ends_with(code))
+            exec.resize(exec.size() - 3);
+    const auto arguments = platform::DesktopEntryExec::parse(exec);
+    if (!arguments || arguments->empty())
+        return std::nullopt;
+    return arguments->front();
+}
+
+std::vector<fs::path> entriesIn(const fs::path& prefix)
+{
+    std::vector<fs::path> entries;
+    for (const auto& file : fs::directory_iterator(prefix / "share" / "applications"))
+        if (file.path().extension() == ".desktop")
+            entries.push_back(file.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string install(const fs::path& prefix, const std::string& extra = {})
+{
+    const Run installed = run(shellQuoted(ORVESSA_CMAKE_COMMAND) + " --install " + shellQuoted(ORVESSA_BINARY_DIR)
+                              + " --prefix " + shellQuoted(prefix.string()) + extra);
+    return installed.succeeded ? std::string() : installed.output.empty() ? "failed" : installed.output;
+}
+
+TEST(DesktopEntryInstall, EveryEntryIsValidAndRunsTheProgramInstalledUnderThePrefix)
+{
+    if (!haveValidator())
+        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    storage_test::TemporaryFolder folder;
+    const fs::path prefix = folder.path() / "home" / ".local";
+    ASSERT_EQ(install(prefix), "");
+
+    const auto entries = entriesIn(prefix);
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> {"org.orvessa.Orvessa.Widgets.desktop", "org.orvessa.Orvessa.desktop"}));
+
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.filename().string());
+        EXPECT_EQ(complaints(entry), std::vector<std::string> {});
+        const auto keys = mainGroup(entry);
+        ASSERT_TRUE(keys.contains("Exec"));
+        // Unquoted: xdg-open's generic fallback runs the first word as written.
+        EXPECT_TRUE(keys.at("Exec").starts_with(prefix.string() + "/")) << keys.at("Exec");
+        const auto program = execProgram(keys.at("Exec"));
+        ASSERT_TRUE(program) << keys.at("Exec");
+        EXPECT_TRUE(fs::path(*program).string().starts_with(prefix.string() + "/"));
+        EXPECT_EQ(::access(program->c_str(), X_OK), 0) << *program;
+        EXPECT_EQ(keys.count("TryExec") ? keys.at("TryExec") : std::string(), *program);
+    }
+}
+
+TEST(DesktopEntryInstall, APrefixThatNeedsQuotingIsQuotedAndReadsBackAsWritten)
+{
+    if (!haveValidator())
+        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    storage_test::TemporaryFolder folder;
+    // (CMake itself cannot install below a backslash, so none here.)
+    const fs::path prefix = folder.path() / "My Apps" / "100% \"$HOME\" `x`";
+    // Only the entries: the programs themselves are the test above's business.
+    ASSERT_EQ(install(prefix, " --component desktop-entries"), "");
+
+    const auto entries = entriesIn(prefix);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.filename().string());
+        EXPECT_EQ(complaints(entry), std::vector<std::string> {});
+        const auto keys = mainGroup(entry);
+        const auto program = execProgram(keys.at("Exec"));
+        ASSERT_TRUE(program) << keys.at("Exec");
+        EXPECT_EQ(fs::path(*program).parent_path(), prefix / "lib" / "Orvessa");
+    }
+}
+
+} // namespace

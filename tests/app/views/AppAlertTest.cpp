@@ -1,0 +1,78 @@
+// The application's alert: sized to its message instead of a narrow column, with its texts in place from
+// the moment it opens.
+
+#include "app/views/shell/AppAlert.hpp"
+#include "tests/app/views/ViewTesting.hpp"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace AppStoreTesting;
+
+class AppAlertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ViewTesting::application();
+        store = harness.makeStore();
+        harness.settle();
+        window = std::make_unique<QWidget>();
+        window->resize(1020, 740);
+        alert = new Orvessa::AppAlert(*store, *window);
+        window->show();
+    }
+
+    StoreHarness harness;
+    std::unique_ptr<Orvessa::AppStore> store;
+    std::unique_ptr<QWidget> window;
+    Orvessa::AppAlert* alert = nullptr;
+};
+
+TEST_F(AppAlertTest, TheMessageTakesFewLinesAndTheBoxLeavesItsTitleRoom)
+{
+    const struct {
+        const char* name;
+        std::string message;
+        int mostLines;
+    } cases[] = {
+        {"short", "Invalid coordinates.", 1},
+        {"a sentence", "Could not schedule reminders: The pending notifications could not be written.", 2},
+        {"a paragraph",
+         "Launch at login could not be turned on. Check that your desktop starts the programs in "
+                            "your autostart folder, then try again from the Settings screen of the application.",
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setError(c.message);
+        QCoreApplication::processEvents();
+        QMessageBox* box = alert->box();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text().toStdString(), c.message);
+
+        const QFontMetrics metrics(message->font());
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, message->contentsRect().width(), 10000),
+                                                   Qt::TextWordWrap, message->text());
+        const int lines = (wrapped.height() + metrics.leading()) / metrics.lineSpacing();
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, c.mostLines) << "the message wraps in a column " << message->width() << " pixels wide";
+        // Room for the title "Orvessa" beside a title bar's icon and buttons, as on any desktop.
+        EXPECT_GE(box->width(), metrics.horizontalAdvance(QStringLiteral("Orvessa")) + 200);
+        EXPECT_EQ(box->findChild<QPushButton*>(QStringLiteral("appAlertOK"))->text(), QStringLiteral("OK"));
+
+        store->setError(std::nullopt);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(alert->box(), nullptr);
+    }
+}
+
+} // namespace
