@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace WidgetHost {
@@ -63,6 +64,7 @@ private:
     WidgetWindow* createWindow(const Placement& placement);
     void reload(WidgetWindow* window);
     void save();
+    void saveFailed(const std::string& description);
 
     const WidgetKit::WidgetBundle& bundle_;
     std::shared_ptr<const platform::Clock> clock_;

@@ -3,6 +3,8 @@
 //   orvessa-widget-host [--gallery] [--extension <bundle folder>]
 //
 // Without placed widgets (or with --gallery) it opens the gallery to place some.
+#include "platform/storage/BackgroundWriter.hpp"
+#include "services/desktop/MainLoopExecutor.hpp"
 #include "services/desktop/SessionLockMonitor.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
@@ -40,8 +42,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Placements are saved off the main thread, so dragging a widget never waits on the disk; the host
+    // (which holds the writer through its store) finishes the last save before the executor goes.
+    platform::MainLoopExecutor executor;
     WidgetHost::Host host(*extension.bundle, std::make_shared<platform::SystemClock>(),
-                          WidgetHost::PlacementStore::standard());
+                          WidgetHost::PlacementStore::standard(std::make_shared<platform::BackgroundWriter>(executor)));
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
 
     platform::WidgetReloadListener reloads;
