@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <random>
 #include <future>
 #include <thread>
 
@@ -160,4 +166,54 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     EXPECT_NE(heard[0].find(file.string()), std::string::npos) << heard[0];
     EXPECT_EQ(defaults.value("a"), std::nullopt);
     EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+// A process whose changes are written in the background is killed at random moments: the file always
+// holds one whole record, never a torn one, and records only move forward.
+TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
+{
+    storage_test::TemporaryFolder temporary;
+    const auto file = temporary.path() / "orvessa" / "domain.plist";
+    UserDefaults(file).set("record", Value::integer(0));
+    const std::string padding(4096, 'x');  // a record of a few pages, so that a torn write would show
+
+    std::mt19937 random(20251216);
+    std::uniform_int_distribution<int> delay(50, 20000);
+    std::int64_t lastSeen = 0;
+    int advanced = 0;
+    for (int kill = 0; kill < 60; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ManualExecutor executor;
+            auto writer = std::make_shared<BackgroundWriter>(executor);
+            const UserDefaults defaults = UserDefaults(file).writingInBackground(writer);
+            for (std::int64_t sequence = lastSeen + 1;; ++sequence) {
+                defaults.set("record", Value::dictionary({{"sequence", Value::integer(sequence)},
+                                                          {"padding", Value::string(padding)}}));
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        SCOPED_TRACE("after kill " + std::to_string(kill));
+        PropertyListValue root = Value::boolean(false);
+        ASSERT_NO_THROW(root = PropertyListXML::decode(storage_test::readBytes(file)));
+        const auto* record = root.asDictionary()->at("record").asDictionary();
+        std::int64_t sequence = 0;
+        if (record == nullptr) {
+            ASSERT_EQ(root.asDictionary()->at("record"), Value::integer(0));
+        } else {
+            EXPECT_EQ(*record->at("padding").asString(), padding);
+            sequence = *record->at("sequence").asInteger();
+        }
+        ASSERT_GE(sequence, lastSeen) << "an older record came back";
+        if (sequence != lastSeen)
+            ++advanced;
+        lastSeen = sequence;
+    }
+    EXPECT_GT(advanced, 0) << "the kills all came before any write: the test proved nothing";
 }
