@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <future>
 #include <thread>
@@ -177,8 +178,16 @@ TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
     UserDefaults(file).set("record", Value::integer(0));
     const std::string padding(4096, 'x');  // a record of a few pages, so that a torn write would show
 
+    // Kill moments scaled to how long one write takes here and now (far longer under the sanitizers or on
+    // a loaded machine), evenly on a logarithmic scale from a fifth of a write to ten writes.
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int probes = 5;
+    for (int i = 0; i < probes; ++i)
+        UserDefaults(file).set("record", Value::integer(0));
+    const double writeMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count() / probes;
     std::mt19937 random(20251216);
-    std::uniform_int_distribution<int> delay(50, 20000);
+    std::uniform_real_distribution<double> logDelay(std::log(0.2 * writeMicroseconds), std::log(10.0 * writeMicroseconds));
     std::int64_t lastSeen = 0;
     int advanced = 0;
     for (int kill = 0; kill < 60; ++kill) {
@@ -194,7 +203,7 @@ TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(std::exp(logDelay(random)))));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
