@@ -149,7 +149,8 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
         return;
     }
     SavedFlight record {plan, active};
-    // On failure the stored and the shown flight stay as they were, in agreement.
+    // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
+    // the background fails later: then the alert says so and the file keeps the flight before.)
     if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); })) {
         return;
     }
