@@ -14,6 +14,7 @@
 #include "services/desktop/QtTimerService.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/XdgAutostartLoginItem.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/Bundle.hpp"
 
 #include <QCoreApplication>
@@ -24,6 +25,16 @@ namespace Orvessa {
 
 struct DesktopServices::Parts {
     platform::MainLoopExecutor executor;
+    // The settings, the widget record and the pending notifications are written off the main thread, one
+    // writer per file. Declared after the executor they report to, so that they finish their writes
+    // before it goes.
+    std::shared_ptr<platform::BackgroundWriter> settingsWriter = std::make_shared<platform::BackgroundWriter>(executor);
+    std::shared_ptr<platform::BackgroundWriter> widgetRecordWriter =
+        std::make_shared<platform::BackgroundWriter>(executor);
+    std::shared_ptr<platform::BackgroundWriter> notificationWriter =
+        std::make_shared<platform::BackgroundWriter>(executor);
+    // The App Group store as opened for the widget record's writer; its copies share the changes in flight.
+    std::optional<platform::UserDefaults> groupStore;
     platform::SystemClock clock;
     platform::QtTimerService timers;
     platform::DesktopSystemObservers observers;
@@ -53,14 +64,14 @@ std::filesystem::path gazetteerFile()
 
 DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>(gazetteerFile()))
 {
-    parts_->notifications = platform::DesktopNotificationCenter::forDesktop(parts_->clock);
+    parts_->notifications = platform::DesktopNotificationCenter::forDesktop(parts_->clock, parts_->notificationWriter);
     if (!parts_->notifications) {
         // Without a home folder the reminders live in a private temporary folder for this session.
         const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                    .filePath(QStringLiteral("orvessa-%1").arg(QCoreApplication::applicationPid()));
         parts_->notifications = std::make_unique<platform::DesktopNotificationCenter>(
             parts_->clock, folder.toStdString(), std::make_unique<platform::NotificationDBusDeliverer>(),
-            std::make_unique<platform::WallClockTimer>());
+            std::make_unique<platform::WallClockTimer>(), parts_->notificationWriter);
     }
     platform::DesktopNotificationCenter& center = *parts_->notifications;
     for (platform::SystemEvent event : {platform::SystemEvent::didWake, platform::SystemEvent::clockChanged,
@@ -80,10 +91,24 @@ AppServices DesktopServices::appServices()
             storage.bundleIdentifier = std::move(identifier);
         }
     }
-    storage.standard = platform::UserDefaults::standard(*storage.bundleIdentifier);
-    storage.suiteNamed = [](const std::string& domain) { return platform::UserDefaults::named(domain); };
-    storage.groupDefaults = [] { return PrayerCore::SharedData::groupDefaults(); };
     Parts& p = *parts_;
+    storage.standard = platform::UserDefaults::standard(*storage.bundleIdentifier);
+    if (storage.standard) {
+        storage.standard = storage.standard->writingInBackground(p.settingsWriter);
+    }
+    storage.suiteNamed = [](const std::string& domain) { return platform::UserDefaults::named(domain); };
+    // Looked up anew each time, as the widgets' own lookup is; the store that comes back is always the same
+    // one for the same file, so that a record in flight is never missed.
+    storage.groupDefaults = [&p]() -> std::optional<platform::UserDefaults> {
+        auto group = PrayerCore::SharedData::groupDefaults();
+        if (!group) {
+            return std::nullopt;
+        }
+        if (!p.groupStore || p.groupStore->file() != group->file()) {
+            p.groupStore = group->writingInBackground(p.widgetRecordWriter);
+        }
+        return p.groupStore;
+    };
     return AppServices {p.clock, p.timers, p.observers, p.location, p.geocoder, *p.notifications,
                         p.loginItem, p.workspace, p.widgets, p.executor, std::move(storage),
                         [] { return platform::TimeZone::current().identifier(); }};

@@ -8,6 +8,7 @@
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 
 #include <exception>
@@ -44,10 +45,14 @@ AppStore::AppStore(AppServices services, QObject* parent)
     , now_(services_.clock.now())
 {
     // 1. The App Group store is only probed here; publishing opens it again each time.
-    widgetAvailable_ = services_.storage.groupDefaults && services_.storage.groupDefaults().has_value();
+    if (services_.storage.groupDefaults) {
+        groupStore_ = services_.storage.groupDefaults();
+    }
+    widgetAvailable_ = groupStore_.has_value();
 
     // 2-4. Stored preferences and flight.
     loadStoredRecords();
+    watchBackgroundWrites();
 
     // 5. Delegates.
     services_.locationManager.setDelegate(this);
@@ -99,6 +104,12 @@ AppStore::AppStore(AppServices services, QObject* parent)
 
 AppStore::~AppStore()
 {
+    // Quitting waits for the records in flight: a setting changed just before is not lost.
+    for (const std::optional<platform::UserDefaults>* store : {&services_.storage.standard, &groupStore_}) {
+        if (*store && (*store)->writer()) {
+            (*store)->writer()->flush();
+        }
+    }
     services_.locationManager.setDelegate(nullptr);
     services_.notificationCenter.setDelegate(nullptr);
     if (notificationTask_) {
@@ -145,6 +156,32 @@ void AppStore::loadStoredRecords()
             flightLoadFailed_ = true;
             error_ = "Saved flight could not be read. Remove the saved flight to start again.";
         }
+    }
+}
+
+void AppStore::watchBackgroundWrites()
+{
+    const std::weak_ptr<AppStore*> weak = alive_;
+    if (services_.storage.standard) {
+        if (platform::BackgroundWriter* writer = services_.storage.standard->writer()) {
+            // A copy of the earlier release's record that could not be written while loading is not worth
+            // an alert (the next start copies it again): let it land before failures count.
+            writer->flush();
+            writer->setFailureHandler([weak](const std::string& description) {
+                if (auto store = weak.lock()) {
+                    (*store)->publish((*store)->error_, description);
+                }
+            });
+        }
+    }
+    if (groupStore_ && groupStore_->writer()) {
+        groupStore_->writer()->setFailureHandler([weak](const std::string& description) {
+            if (auto store = weak.lock()) {
+                AppStore& self = **store;
+                self.publish(self.error_, self.translated("Could not update widgets: {error}",
+                                                          {{"error", self.translated(description)}}));
+            }
+        });
     }
 }
 
@@ -275,7 +312,8 @@ bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore:
                            bool overUnreadable)
 {
     // Both a record that cannot be written as JSON and a write the disk refuses are reported, not passed
-    // over: the user would otherwise believe the setting was kept.
+    // over: the user would otherwise believe the setting was kept. A write in the background reports
+    // through the handler of watchBackgroundWrites().
     try {
         const std::string bytes = SharedData::storedJSONText(record());
         if (!services_.storage.standard) {

@@ -35,6 +35,9 @@ namespace Orvessa {
 //
 // Threading: main thread only. Asynchronous work runs as tasks on the executor the store was given
 // (the main loop); every such task checks after each wait whether it was cancelled or the store is gone.
+// Records whose defaults write in the background (UserDefaults::writingInBackground) are saved without
+// waiting for the disk: a write that fails later still sets `error`, and destroying the store waits
+// until every record asked for is written.
 class AppStore final : public QObject,
                        private platform::LocationManagerDelegate,
                        private platform::UserNotificationCenterDelegate {
@@ -153,6 +156,8 @@ private:
                                  std::function<void(platform::NotificationPresentationOptions)> completion) override;
 
     void loadStoredRecords();
+    // Brings the failures of the records written in the background back to `error`.
+    void watchBackgroundWrites();
     std::optional<PrayerCore::FlightPhase> flightPhase() const;
     std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
     void failRefresh(const std::string& description);
@@ -223,6 +228,8 @@ private:
     std::optional<Heliq::Date> lastLocationAttempt_;
     std::optional<Heliq::Date> lastScheduledDay_;
     bool loadFailed_ = false;
+    // The App Group store as probed at start-up, whose writer the store waits for when it goes.
+    std::optional<platform::UserDefaults> groupStore_;
 };
 
 } // namespace Orvessa

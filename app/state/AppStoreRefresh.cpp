@@ -7,6 +7,7 @@
 #include "PrayerCore/Records/LocationRefresh.hpp"
 #include "PrayerCore/Reminders/ReminderPlanner.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 
 #include <exception>
 
@@ -148,7 +149,8 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
         return;
     }
     SavedFlight record {plan, active};
-    // On failure the stored and the shown flight stay as they were, in agreement.
+    // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
+    // the background fails later: then the alert says so and the file keeps the flight before.)
     if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); })) {
         return;
     }
@@ -194,6 +196,16 @@ void AppStore::publishWidget(const std::optional<WidgetContext>& context)
         SharedData::writeWidget(context, store);
     } catch (const std::exception& failure) {
         publish(error_, translated("Could not update widgets: {error}", {{"error", translated(failure.what())}}));
+        return;
+    }
+    if (platform::BackgroundWriter* writer = store->writer()) {
+        // The widgets read the record when told to reload: not before it is on the disk.
+        const std::weak_ptr<AppStore*> weak = alive_;
+        writer->afterWrites([weak] {
+            if (auto alive = weak.lock()) {
+                (*alive)->services_.widgetCenter.reloadAllTimelines();
+            }
+        });
         return;
     }
     services_.widgetCenter.reloadAllTimelines();

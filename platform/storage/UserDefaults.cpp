@@ -2,6 +2,8 @@
 
 #include "platform/storage/AppGroupContainer.hpp"
 #include "platform/storage/AtomicFile.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
+#include "platform/storage/PendingDefaults.hpp"
 #include "platform/storage/PropertyListError.hpp"
 #include "platform/storage/PropertyListXML.hpp"
 #include "platform/storage/StandardPaths.hpp"
@@ -110,8 +112,16 @@ std::optional<UserDefaults> UserDefaults::appGroup(std::string_view group)
 
 UserDefaults::Lookup UserDefaults::lookup(std::string_view key) const
 {
-    Domain domain = loadDomain(file_);
     Lookup result;
+    // A change that is not on disk yet is what the domain holds under its key.
+    if (pending_) {
+        if (auto change = pending_->lookup(key)) {
+            result.status = *change ? LookupStatus::found : LookupStatus::noSuchKey;
+            result.value = std::move(*change);
+            return result;
+        }
+    }
+    Domain domain = loadDomain(file_);
     result.status = domain.status;
     if (domain.status == LookupStatus::unreadable) {
         result.problem = std::move(domain.problem);
@@ -215,6 +225,10 @@ void UserDefaults::modify(Change&& change) const
 
 void UserDefaults::set(std::string_view key, const PropertyListValue& value) const
 {
+    if (writer_) {
+        writeLater(key, value);
+        return;
+    }
     modify([&](PropertyListDictionary& entries) {
         entries.insert_or_assign(std::string(key), value);
         return true;
@@ -226,12 +240,58 @@ void UserDefaults::remove(std::string_view key) const
     // Nothing to remove, nothing to create: a missing folder stays missing.
     if (!value(key))
         return;
+    if (writer_) {
+        writeLater(key, std::nullopt);
+        return;
+    }
     modify([&](PropertyListDictionary& entries) {
         const auto found = entries.find(key);
         if (found == entries.end())
             return false;
         entries.erase(found);
         return true;
+    });
+}
+
+UserDefaults UserDefaults::writingInBackground(std::shared_ptr<BackgroundWriter> writer) const
+{
+    UserDefaults domain(file_);
+    domain.writer_ = std::move(writer);
+    domain.pending_ = std::make_shared<PendingDefaults>();
+    return domain;
+}
+
+void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListValue> value) const
+{
+    // A value the file cannot hold is refused here, where the caller can hear of it.
+    if (value)
+        PropertyListXML::encode(PropertyListValue::dictionary({{std::string(key), *value}}));
+    pending_->record(std::string(key), std::move(value));
+    // The write takes whatever is pending when it runs, so a write that replaces a waiting one loses
+    // nothing. It holds the file and the changes, never the writer, which it runs on.
+    writer_->submit([file = UserDefaults(file_), pending = pending_] {
+        const PendingDefaults::Batch batch = pending->pending();
+        if (batch.empty())
+            return;
+        try {
+            file.modify([&batch](PropertyListDictionary& entries) {
+                bool changed = false;
+                for (const auto& [name, change] : batch) {
+                    if (change.value) {
+                        entries.insert_or_assign(name, *change.value);
+                        changed = true;
+                    } else if (const auto found = entries.find(name); found != entries.end()) {
+                        entries.erase(found);
+                        changed = true;
+                    }
+                }
+                return changed;
+            });
+        } catch (...) {
+            pending->settle(batch);
+            throw;
+        }
+        pending->settle(batch);
     });
 }
 

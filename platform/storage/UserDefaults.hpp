@@ -3,11 +3,15 @@
 #include "platform/storage/PropertyListValue.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+class BackgroundWriter;
+class PendingDefaults;
 
 // A defaults domain: a dictionary of values kept in one XML property-list file.
 //
@@ -23,7 +27,13 @@ namespace platform {
 // When the existing file cannot even be read (no permission, an I/O error), the change is refused with a
 // StorageError, because a file whose content is unknown may well be valid.
 //
-// The object only names the file; copies name the same domain. All operations are safe from any thread.
+// A domain may hand its changes to a BackgroundWriter (writingInBackground): a change then returns at once,
+// lookups through this object and its copies see it at once, and the writer puts every change made so far
+// into the file in one read-change-replace as above, off the calling thread. A change the writer cannot
+// write goes to the writer's failure handler, and lookups see the file's value again.
+//
+// The object only names the file; copies name the same domain (and share its pending changes). All
+// operations are safe from any thread.
 class UserDefaults {
 public:
     // A domain kept in `file`; the file and its folder are created by the first change.
@@ -41,6 +51,12 @@ public:
     static std::optional<UserDefaults> appGroup(std::string_view group);
 
     const std::filesystem::path& file() const { return file_; }
+
+    // This domain with its changes written by `writer`, which must write nothing else. Copies of the
+    // result share its changes that are not written yet; open the domain this way once and copy it.
+    UserDefaults writingInBackground(std::shared_ptr<BackgroundWriter> writer) const;
+    // The writer of the changes; null when every change is written before it returns.
+    BackgroundWriter* writer() const { return writer_.get(); }
 
     enum class LookupStatus {
         found,     // the file holds a value under the key
@@ -71,7 +87,8 @@ public:
     std::optional<PropertyListDictionary> dictionary(std::string_view key) const;
 
     // Stores `value` under `key`. Throws PropertyListError for a value the file cannot hold and
-    // StorageError when the file cannot be written; the stored file is unchanged in both cases.
+    // StorageError when the file cannot be written; the stored file is unchanged in both cases. Writing in
+    // the background, only the first is thrown here.
     void set(std::string_view key, const PropertyListValue& value) const;
 
     // Removes the value under `key`; a key that is not there changes nothing and writes nothing, and so
@@ -85,8 +102,12 @@ public:
 private:
     template <typename Change>
     void modify(Change&& change) const;
+    // Records a change for the writer and asks it to write.
+    void writeLater(std::string_view key, std::optional<PropertyListValue> value) const;
 
     std::filesystem::path file_;
+    std::shared_ptr<BackgroundWriter> writer_;
+    std::shared_ptr<PendingDefaults> pending_;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/NotificationLog.hpp"
 #include "services/desktop/WallClockTimer.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StandardPaths.hpp"
 
 #include <QtDebug>
@@ -31,14 +32,23 @@ using PrayerCore::TimeIntervalNotificationTrigger;
 
 DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::filesystem::path dataFolder,
                                                      std::unique_ptr<NotificationDeliverer> deliverer,
-                                                     std::unique_ptr<WallClockAlarm> alarm)
+                                                     std::unique_ptr<WallClockAlarm> alarm,
+                                                     std::shared_ptr<BackgroundWriter> writer)
     : clock_(clock),
-      file_(std::move(dataFolder)),
+      file_(std::move(dataFolder), std::move(writer)),
       deliverer_(std::move(deliverer)),
       alarm_(std::move(alarm)),
       self_(std::make_shared<DesktopNotificationCenter*>(this))
 {
     alarm_->setHandler([this] { recheck(); });
+    if (BackgroundWriter* background = file_.writer()) {
+        std::weak_ptr<DesktopNotificationCenter*> center = self_;
+        background->setFailureHandler([center](const std::string& description) {
+            qWarning("Could not keep the pending notifications: %s", description.c_str());
+            if (const auto alive = center.lock())
+                (*alive)->failedWrite_ = description;
+        });
+    }
     pending_ = file_.load();
     if (file_.holdsUnreadableFile())
         qCWarning(notificationLog,
@@ -58,13 +68,14 @@ std::optional<std::filesystem::path> DesktopNotificationCenter::applicationDataF
     return *home / "orvessa";
 }
 
-std::unique_ptr<DesktopNotificationCenter> DesktopNotificationCenter::forDesktop(const Clock& clock)
+std::unique_ptr<DesktopNotificationCenter> DesktopNotificationCenter::forDesktop(const Clock& clock,
+                                                                             std::shared_ptr<BackgroundWriter> writer)
 {
     const auto folder = applicationDataFolder();
     if (!folder)
         return nullptr;
     return std::make_unique<DesktopNotificationCenter>(clock, *folder, std::make_unique<NotificationDBusDeliverer>(),
-                                                       std::make_unique<WallClockTimer>());
+                                                       std::make_unique<WallClockTimer>(), std::move(writer));
 }
 
 void DesktopNotificationCenter::setDelegate(UserNotificationCenterDelegate* delegate)
@@ -97,6 +108,11 @@ Heliq::Date DesktopNotificationCenter::fireDate(const NotificationRequest& reque
 
 void DesktopNotificationCenter::commit(std::vector<Entry> entries)
 {
+    if (failedWrite_) {
+        const std::string why = std::exchange(*failedWrite_, {});
+        failedWrite_.reset();
+        refuse("Could not keep the pending notifications: " + why);
+    }
     try {
         file_.save(entries);
     } catch (const std::exception& error) {

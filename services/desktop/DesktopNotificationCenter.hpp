@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -45,15 +46,22 @@ public:
     // Reads the pending requests from `dataFolder` (created on the first write) and arms the alarm for
     // the earliest; requests already due are handled when the alarm goes off, from the event loop, so a
     // delegate set right after construction is asked about them.
+    //
+    // With a `writer` (used for this file only; its executor is the main loop), the file is rewritten off
+    // the main thread. A rewrite that fails there leaves the requests pending in memory (they are still
+    // shown while the program runs) and is reported by the next change, which is refused with its reason
+    // and leaves the requests as they were; the change after that writes the whole set again.
     DesktopNotificationCenter(const Clock& clock, std::filesystem::path dataFolder,
-                              std::unique_ptr<NotificationDeliverer> deliverer, std::unique_ptr<WallClockAlarm> alarm);
+                              std::unique_ptr<NotificationDeliverer> deliverer, std::unique_ptr<WallClockAlarm> alarm,
+                              std::shared_ptr<BackgroundWriter> writer = nullptr);
     ~DesktopNotificationCenter() override;
     DesktopNotificationCenter(const DesktopNotificationCenter&) = delete;
     DesktopNotificationCenter& operator=(const DesktopNotificationCenter&) = delete;
 
     // The center of the running application: this program's data folder ($XDG_DATA_HOME/orvessa), the
     // session bus and a timerfd alarm. None when there is no home folder to keep the requests in.
-    static std::unique_ptr<DesktopNotificationCenter> forDesktop(const Clock& clock);
+    static std::unique_ptr<DesktopNotificationCenter> forDesktop(const Clock& clock,
+                                                                 std::shared_ptr<BackgroundWriter> writer = nullptr);
 
     // <data home>/orvessa, where the pending requests are kept.
     static std::optional<std::filesystem::path> applicationDataFolder();
@@ -98,6 +106,8 @@ private:
     // What was shown in the last day, by identifier and instant. A clock set back over a shown reminder
     // brings it into the next plan again; it is not taken a second time.
     std::vector<std::pair<std::string, Heliq::Date>> shown_;
+    // Why the last rewrite in the background failed, until the next change reports it.
+    std::optional<std::string> failedWrite_;
     // Shared with the delegate's completions, which may come after the center is gone.
     std::shared_ptr<DesktopNotificationCenter*> self_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/calendar/TimeZone.hpp"
 #include "platform/storage/AtomicFile.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 
 #include <nlohmann/json.hpp>
@@ -150,7 +151,10 @@ PrayerCore::NotificationTrigger decodeTrigger(const Json& object)
 
 } // namespace
 
-NotificationPendingFile::NotificationPendingFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
+NotificationPendingFile::NotificationPendingFile(std::filesystem::path folder, std::shared_ptr<BackgroundWriter> writer)
+    : folder_(std::move(folder)), writer_(std::move(writer))
+{
+}
 
 std::string NotificationPendingFile::encode(const std::vector<Entry>& entries)
 {
@@ -210,7 +214,7 @@ std::optional<std::vector<NotificationPendingFile::Entry>> NotificationPendingFi
 std::vector<NotificationPendingFile::Entry> NotificationPendingFile::load()
 {
     const auto file = AtomicFile::read(path(), maximumFileSize);
-    keepAsideOnSave_ = false;
+    *keepAsideOnSave_ = false;
     switch (file.status) {
     case AtomicFile::ReadStatus::missing:
         return {};
@@ -222,7 +226,7 @@ std::vector<NotificationPendingFile::Entry> NotificationPendingFile::load()
     case AtomicFile::ReadStatus::failed:
         break;
     }
-    keepAsideOnSave_ = true;
+    *keepAsideOnSave_ = true;
     return {};
 }
 
@@ -234,15 +238,28 @@ void NotificationPendingFile::save(const std::vector<Entry>& entries)
     } catch (const nlohmann::json::exception& error) {
         throw StorageError(std::string("Could not write the pending notifications: ") + error.what());
     }
-    AtomicFile::createFolders(folder_);
-    const AtomicFile::FolderLock lock(folder_);
+    if (writer_) {
+        // Each write holds the whole set, so a later one that replaces a waiting one loses nothing.
+        writer_->submit([folder = folder_, bytes = std::move(bytes), keepAside = keepAsideOnSave_] {
+            write(folder, bytes, *keepAside);
+        });
+        return;
+    }
+    write(folder_, bytes, *keepAsideOnSave_);
+}
+
+void NotificationPendingFile::write(const std::filesystem::path& folder, const std::string& bytes,
+                                    std::atomic<bool>& keepAside)
+{
+    AtomicFile::createFolders(folder);
+    const AtomicFile::FolderLock lock(folder);
     const std::string name(fileName);
     AtomicFile::removeStaleTemporaries(lock, name);
     std::error_code missing;
-    if (keepAsideOnSave_ && std::filesystem::exists(path(), missing))
+    if (keepAside && std::filesystem::exists(folder / name, missing))
         AtomicFile::keepCopy(lock, name);
     AtomicFile::replace(lock, name, bytes);
-    keepAsideOnSave_ = false;
+    keepAside = false;
 }
 
 } // namespace platform

@@ -4,13 +4,17 @@
 #include "PrayerCore/Reminders/NotificationRequest.hpp"
 
 #include <cstddef>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class BackgroundWriter;
 
 // The notification center's pending requests on disk, so that a restart loses no reminder.
 //
@@ -33,7 +37,10 @@ namespace platform {
 // another version make the whole file unreadable (keys it does not know are ignored). Such a file is never overwritten
 // unseen: the first save keeps it beside the new one as "<file>.unreadable" (then "-2", ...).
 //
-// Threading: one thread at a time.
+// Saves may be handed to a BackgroundWriter: save() then returns at once, and the writer replaces the file
+// with the latest entries off the calling thread, reporting a failure to its own handler.
+//
+// Threading: one thread at a time (the writer's thread aside).
 class NotificationPendingFile {
 public:
     static constexpr std::string_view fileName = "pending-notifications.json";
@@ -48,8 +55,9 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    // The file `fileName` inside `folder`; nothing is read or created yet.
-    explicit NotificationPendingFile(std::filesystem::path folder);
+    // The file `fileName` inside `folder`; nothing is read or created yet. With a `writer` (which must
+    // write nothing else), saves are written by it.
+    explicit NotificationPendingFile(std::filesystem::path folder, std::shared_ptr<BackgroundWriter> writer = nullptr);
 
     std::filesystem::path path() const { return folder_ / fileName; }
 
@@ -58,11 +66,14 @@ public:
     std::vector<Entry> load();
 
     // Whether the last load() met a file it could not read that no save has replaced yet.
-    bool holdsUnreadableFile() const { return keepAsideOnSave_; }
+    bool holdsUnreadableFile() const { return *keepAsideOnSave_; }
+
+    // The writer of the saves; null when every save is written before it returns.
+    BackgroundWriter* writer() const { return writer_.get(); }
 
     // Replaces the file's content with `entries` atomically, creating the folder when needed; an
     // unreadable file met by load() is kept aside first. Throws StorageError (also for a text that is not
-    // UTF-8); the file is then unchanged.
+    // UTF-8); the file is then unchanged. With a writer, only a text that is not UTF-8 is thrown here.
     void save(const std::vector<Entry>& entries);
 
     // The text of a file holding `entries`, and the entries of a file's text (none when it is not a valid
@@ -71,8 +82,12 @@ public:
     static std::optional<std::vector<Entry>> decode(std::string_view bytes);
 
 private:
+    static void write(const std::filesystem::path& folder, const std::string& bytes, std::atomic<bool>& keepAside);
+
     std::filesystem::path folder_;
-    bool keepAsideOnSave_ = false;
+    std::shared_ptr<BackgroundWriter> writer_;
+    // Shared with the writes in flight: whichever write runs first keeps the unreadable file aside.
+    std::shared_ptr<std::atomic<bool>> keepAsideOnSave_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace platform

@@ -22,9 +22,12 @@ const std::int64_t* integer(const platform::PropertyListDictionary& entries, std
 
 } // namespace
 
-std::optional<PlacementStore> PlacementStore::standard()
+std::optional<PlacementStore> PlacementStore::standard(std::shared_ptr<platform::BackgroundWriter> writer)
 {
     if (auto defaults = platform::UserDefaults::named("org.orvessa.widget-host")) {
+        if (writer) {
+            return PlacementStore(defaults->writingInBackground(std::move(writer)));
+        }
         return PlacementStore(std::move(*defaults));
     }
     return std::nullopt;

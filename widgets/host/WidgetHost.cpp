@@ -1,5 +1,6 @@
 #include "widgets/host/WidgetHost.hpp"
 
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 #include "widgets/widgetkit/TimelineProviderContext.hpp"
 #include "widgets/host/WidgetGallery.hpp"
@@ -19,6 +20,13 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
     : QObject(parent), bundle_(bundle), clock_(std::move(clock)), store_(std::move(store)), opener_(std::move(opener)),
       alarms_(std::move(alarms)), autostart_(std::move(autostart))
 {
+    if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
+        writer->setFailureHandler([host = QPointer<Host>(this)](const std::string& description) {
+            if (host) {
+                host->saveFailed(description);
+            }
+        });
+    }
 }
 
 Host::~Host()
@@ -172,11 +180,18 @@ void Host::save()
     }
     try {
         store_->save(placements);
-        saveError_.clear();
     } catch (const std::exception& error) {
-        // The widgets stay where they are on screen; the next move or change tries again.
-        saveError_ = QString::fromUtf8(error.what());
-        std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", error.what());
+        saveFailed(error.what());
+        return;
+    }
+    if (platform::BackgroundWriter* writer = store_->defaults().writer()) {
+        writer->afterWrites([host = QPointer<Host>(this)] {
+            if (host) {
+                host->saveError_.clear();
+            }
+        });
+    } else {
+        saveError_.clear();
     }
 }
 
@@ -199,6 +214,13 @@ void Host::updateAutostart(bool wanted)
         autostartError_ = QString::fromUtf8(error.what());
         std::fprintf(stderr, "orvessa-widget-host: %s\n", error.what());
     }
+}
+
+void Host::saveFailed(const std::string& description)
+{
+    // The widgets stay where they are on screen; the next move or change tries again.
+    saveError_ = QString::fromStdString(description);
+    std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", description.c_str());
 }
 
 } // namespace WidgetHost

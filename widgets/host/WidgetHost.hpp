@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace WidgetHost {
@@ -76,6 +77,7 @@ private:
     void reload(WidgetWindow* window);
     void save();
     void updateAutostart(bool wanted);
+    void saveFailed(const std::string& description);
 
     const WidgetKit::WidgetBundle& bundle_;
     std::shared_ptr<const platform::Clock> clock_;

@@ -4,6 +4,8 @@
 //
 // Without placed widgets (or with --gallery) it opens the gallery to place some. One host runs per user:
 // a second start shows the running host's gallery and ends.
+#include "platform/storage/BackgroundWriter.hpp"
+#include "services/desktop/MainLoopExecutor.hpp"
 #include "services/desktop/SessionLockMonitor.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
@@ -74,8 +76,12 @@ int main(int argc, char* argv[])
     // The autostart entry runs this very program, wherever it was installed.
     auto autostart = std::make_shared<platform::XdgAutostartLoginItem>(
         QCoreApplication::applicationFilePath().toStdString(), autostartEntryFile, "Orvessa Widgets");
+    // Placements are saved off the main thread, so dragging a widget never waits on the disk; the host
+    // (which holds the writer through its store) finishes the last save before the executor goes.
+    platform::MainLoopExecutor executor;
     WidgetHost::Host host(*extension.bundle, std::make_shared<platform::SystemClock>(),
-                          WidgetHost::PlacementStore::standard(), WidgetHost::openThroughApplication, alarms,
+                          WidgetHost::PlacementStore::standard(std::make_shared<platform::BackgroundWriter>(executor)),
+                          WidgetHost::openThroughApplication, alarms,
                           std::move(autostart));
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
     QObject::connect(&instance, &WidgetHost::HostInstance::galleryRequested, &host, &WidgetHost::Host::showGallery);

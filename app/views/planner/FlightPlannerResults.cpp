@@ -1,10 +1,14 @@
 // The flight planner's results: the route with its prayer starts and the save buttons, the chart of the
 // sun along the route, and the prayer starts at the two airports around departure and arrival.
+//
+// The widgets are built once and then filled for each estimate, clock and language: a new estimate
+// changes texts, rows and the chart's points instead of building the group, its chart above all, again.
 #include "app/views/planner/FlightPlannerView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "app/state/AppStore.hpp"
 #include "app/views/planner/FlightPlannerForm.hpp"
+#include "app/views/planner/FlightPlannerResultsParts.hpp"
 #include "app/views/style/Theme.hpp"
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"
@@ -65,64 +69,93 @@ std::vector<double> timeMarks(double start, double end)
 
 } // namespace
 
-QWidget* FlightPlannerView::buildResults(const FlightEstimate& estimate)
+std::unique_ptr<FlightPlannerView::Results> FlightPlannerView::buildResults()
 {
-    auto* group = new QWidget;
-    group->setObjectName("flightPlanner.results");
-    auto* column = new QVBoxLayout(group);
+    auto results = std::make_unique<Results>();
+    results->group = new QWidget;
+    results->group->setObjectName("flightPlanner.results");
+    auto* column = new QVBoxLayout(results->group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
 
-    const PrayerCore::AppLanguage& language = store_.preferences().language;
-
-    Section route = makeSection(group, "results.route");
-    route.header->setText(qs(estimate.plan.routeName()));
-    route.rows->addWidget(sectionResults(estimate, route.panel));
+    Section route = makeSection(results->group, "results.route");
+    results->routeHeader = route.header;
+    results->summary = makeSummary(route.panel);
+    route.rows->addWidget(results->summary->content);
     column->addWidget(route.widget);
 
-    Section sun = makeSection(group, "results.sun");
-    sun.header->setText(qs(language.text("Sun along the route")));
-    sun.rows->addWidget(routeChart(estimate, sun.panel));
+    Section sun = makeSection(results->group, "results.sun");
+    results->sunHeader = sun.header;
+    results->chart = makeChart(sun.panel);
+    sun.rows->addWidget(results->chart->view);
     column->addWidget(sun.widget);
 
-    column->addWidget(airportDaySchedules(estimate, true, group));
-    column->addWidget(airportDaySchedules(estimate, false, group));
-    return group;
+    results->before = makeSchedule(true, results->group);
+    results->after = makeSchedule(false, results->group);
+    column->addWidget(results->before->section.widget);
+    column->addWidget(results->after->section.widget);
+    return results;
+}
+
+void FlightPlannerView::fillResults(Results& results, const FlightEstimate& estimate)
+{
+    const PrayerCore::AppLanguage& language = store_.preferences().language;
+    results.routeHeader->setText(qs(estimate.plan.routeName()));
+    results.sunHeader->setText(qs(language.text("Sun along the route")));
+    fillSummary(*results.summary, estimate);
+    fillChart(*results.chart, estimate);
+    fillSchedule(*results.before, estimate);
+    fillSchedule(*results.after, estimate);
 }
 
 QWidget* FlightPlannerView::sectionResults(const FlightEstimate& estimate, QWidget* parent)
 {
-    const PrayerCore::AppPreferences& preferences = store_.preferences();
-    const PrayerCore::AppLanguage& language = preferences.language;
-    const PrayerCore::FlightPlan& plan = estimate.plan;
+    auto summary = makeSummary(parent);
+    fillSummary(*summary, estimate);
+    return summary->content;
+}
 
+QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* parent)
+{
+    auto chart = makeChart(parent);
+    fillChart(*chart, estimate);
+    return chart->view;
+}
+
+QWidget* FlightPlannerView::airportDaySchedules(const FlightEstimate& estimate, bool isDeparture, QWidget* parent)
+{
+    auto schedule = makeSchedule(isDeparture, parent);
+    fillSchedule(*schedule, estimate);
+    return schedule->section.widget;
+}
+
+// ---- the route's summary ----
+
+std::unique_ptr<FlightPlannerView::Summary> FlightPlannerView::makeSummary(QWidget* parent)
+{
+    auto summary = std::make_unique<Summary>();
     auto* content = new QWidget(parent);
+    summary->content = content;
     content->setObjectName("results.summary");
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
 
-    // std::round takes halves away from zero.
-    auto* distance = new QLabel(qs(language.text(
-                                    "Estimated route · {distance} km",
-                                    {{"distance", language.number(std::int64_t(std::round(estimate.distanceKM)))}})),
-                                content);
-    distance->setObjectName("results.distance");
-    distance->setWordWrap(true);
-    rows->addWidget(distance);
+    summary->distance = new QLabel(content);
+    summary->distance->setObjectName("results.distance");
+    summary->distance->setWordWrap(true);
+    rows->addWidget(summary->distance);
 
-    QLabel* duration = caption(content, "results.duration");
-    duration->setText(qs(PrayerCore::PrayerFormat::countdown(plan.arrival, plan.departure, language)));
-    rows->addWidget(duration);
+    summary->duration = caption(content, "results.duration");
+    rows->addWidget(summary->duration);
 
-    auto* clockLabel = new QLabel(qs(language.text("Display times in")), content);
-    auto* clock = new QComboBox(content);
+    summary->clockLabel = new QLabel(content);
+    summary->clock = new QComboBox(content);
+    QComboBox* clock = summary->clock;
     clock->setObjectName("results.clock");
-    const auto& clocks = PrayerCore::allCases<FlightClock>();
-    for (FlightClock choice : clocks) {
-        clock->addItem(qs(language.text(PrayerCore::rawValue(choice))));
+    for (std::size_t index = 0; index < PrayerCore::allCases<FlightClock>().size(); ++index) {
+        clock->addItem(QString());
     }
-    clock->setCurrentIndex(int(std::find(clocks.begin(), clocks.end(), clock_) - clocks.begin()));
     connect(clock, &QComboBox::currentIndexChanged, this, [this](int index) {
         const auto& cases = PrayerCore::allCases<FlightClock>();
         if (index >= 0 && std::size_t(index) < cases.size() && cases[std::size_t(index)] != clock_) {
@@ -130,100 +163,144 @@ QWidget* FlightPlannerView::sectionResults(const FlightEstimate& estimate, QWidg
             updateResults();
         }
     });
-    rows->addWidget(formRow(content, clockLabel, clock));
+    rows->addWidget(formRow(content, summary->clockLabel, clock));
 
-    QFont medium = content->font();
-    medium.setWeight(QFont::Medium);
-    for (const PrayerCore::FlightPrayerEvent& event : estimate.events) {
-        auto* row = new QWidget(content);
-        row->setObjectName("results.event");
-        auto* lines = new QVBoxLayout(row);
+    summary->eventRows = new QVBoxLayout;
+    summary->eventRows->setContentsMargins(0, 0, 0, 0);
+    summary->eventRows->setSpacing(10);
+    rows->addLayout(summary->eventRows);
+
+    summary->none = new QLabel(content);
+    summary->none->setObjectName("results.noPrayer");
+    summary->none->setWordWrap(true);
+    rows->addWidget(summary->none);
+
+    summary->save = new QPushButton(content);
+    summary->save->setObjectName("results.save");
+    summary->activate = new QPushButton(content);
+    summary->activate->setObjectName("flight.activate");
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(summary->save);
+    buttons->addWidget(summary->activate);
+    buttons->addStretch(1);
+    rows->addLayout(buttons);
+    // The buttons save the plan shown at the time of the click.
+    const std::shared_ptr<PrayerCore::FlightPlan> plan = summary->plan;
+    connect(summary->save, &QPushButton::clicked, this, [this, plan] { store_.saveFlight(*plan, false); });
+    connect(summary->activate, &QPushButton::clicked, this, [this, plan] { store_.saveFlight(*plan, true); });
+
+    summary->note = caption(content, "results.flightModeNote");
+    rows->addWidget(summary->note);
+    return summary;
+}
+
+void FlightPlannerView::fillSummary(Summary& summary, const FlightEstimate& estimate)
+{
+    const PrayerCore::AppPreferences& preferences = store_.preferences();
+    const PrayerCore::AppLanguage& language = preferences.language;
+    const PrayerCore::FlightPlan& plan = estimate.plan;
+    *summary.plan = plan;
+
+    // std::round takes halves away from zero.
+    summary.distance->setText(qs(language.text(
+        "Estimated route · {distance} km", {{"distance", language.number(std::int64_t(std::round(estimate.distanceKM)))}})));
+    summary.duration->setText(qs(PrayerCore::PrayerFormat::countdown(plan.arrival, plan.departure, language)));
+
+    summary.clockLabel->setText(qs(language.text("Display times in")));
+    {
+        const QSignalBlocker blocker(summary.clock);
+        const auto& clocks = PrayerCore::allCases<FlightClock>();
+        for (std::size_t index = 0; index < clocks.size(); ++index) {
+            summary.clock->setItemText(int(index), qs(language.text(PrayerCore::rawValue(clocks[index]))));
+        }
+        summary.clock->setCurrentIndex(int(std::find(clocks.begin(), clocks.end(), clock_) - clocks.begin()));
+    }
+
+    // One row per prayer start: the rows there are take the new texts, missing ones are added, extra ones go.
+    QWidget* content = summary.content;
+    while (summary.events.size() < estimate.events.size()) {
+        Summary::Event event;
+        event.row = new QWidget(content);
+        event.row->setObjectName("results.event");
+        auto* lines = new QVBoxLayout(event.row);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(4);
 
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        auto* name = new QLabel(qs(PrayerCore::title(event.prayer, language)), row);
-        name->setObjectName("results.eventName");
-        name->setFont(medium);
-        top->addWidget(name);
-        QString sunNote;
-        if (event.prayer == Prayer::sunrise) {
-            QLabel* note = caption(row, "results.eventSunNote");
-            note->setWordWrap(false);
-            note->setText(qs(language.text("Sun event")));
-            sunNote = note->text();
-            top->addWidget(note);
-        }
+        event.name = new QLabel(event.row);
+        event.name->setObjectName("results.eventName");
+        QFont medium = content->font();
+        medium.setWeight(QFont::Medium);
+        event.name->setFont(medium);
+        top->addWidget(event.name);
+        event.sunNote = caption(event.row, "results.eventSunNote");
+        event.sunNote->setWordWrap(false);
+        top->addWidget(event.sunNote);
         top->addStretch(1);
-        auto* time = new QLabel(qs(PrayerCore::format(clock_, event.date, plan, preferences, true)), row);
-        time->setObjectName("results.eventTime");
-        top->addWidget(time);
+        event.time = new QLabel(event.row);
+        event.time->setObjectName("results.eventTime");
+        top->addWidget(event.time);
         lines->addLayout(top);
+
+        event.qibla = caption(event.row, "results.eventQibla");
+        // The needle's numbers read left to right in every language.
+        event.qibla->setLayoutDirection(Qt::LeftToRight);
+        lines->addWidget(event.qibla);
+
+        summary.eventRows->addWidget(event.row);
+        event.row->show();
+        summary.events.push_back(event);
+    }
+    while (summary.events.size() > estimate.events.size()) {
+        delete summary.events.back().row;
+        summary.events.pop_back();
+    }
+
+    for (std::size_t index = 0; index < estimate.events.size(); ++index) {
+        const PrayerCore::FlightPrayerEvent& event = estimate.events[index];
+        Summary::Event& row = summary.events[index];
+        row.name->setText(qs(PrayerCore::title(event.prayer, language)));
+        const bool sunrise = event.prayer == Prayer::sunrise;
+        row.sunNote->setText(sunrise ? qs(language.text("Sun event")) : QString());
+        row.sunNote->setVisible(sunrise);
+        row.time->setText(qs(PrayerCore::format(clock_, event.date, plan, preferences, true)));
 
         char numbers[96];
         std::snprintf(numbers, sizeof numbers, "%.1f° · %.2f, %.2f", event.qiblaBearing, event.latitude,
                       event.longitude);
-        QLabel* qibla = caption(row, "results.eventQibla");
-        qibla->setText(qs(language.text("Qibla") + " " + numbers));
-        // The needle's numbers read left to right in every language.
-        qibla->setLayoutDirection(Qt::LeftToRight);
-        lines->addWidget(qibla);
+        row.qibla->setText(qs(language.text("Qibla") + " " + numbers));
 
         // Read out as one element.
-        QStringList spoken {name->text()};
-        if (!sunNote.isEmpty()) {
-            spoken << sunNote;
+        QStringList spoken {row.name->text()};
+        if (sunrise) {
+            spoken << row.sunNote->text();
         }
-        spoken << time->text() << qibla->text();
-        row->setAccessibleName(spoken.join(", "));
-        rows->addWidget(row);
+        spoken << row.time->text() << row.qibla->text();
+        row.row->setAccessibleName(spoken.join(", "));
     }
 
     const bool onlySunEvents = std::none_of(estimate.events.begin(), estimate.events.end(),
                                             [](const auto& event) { return event.prayer != Prayer::sunrise; });
-    if (onlySunEvents) {
-        auto* none = new QLabel(qs(language.text("No prayer starts during this flight.")), content);
-        none->setObjectName("results.noPrayer");
-        none->setWordWrap(true);
-        rows->addWidget(none);
-    }
+    summary.none->setText(qs(language.text("No prayer starts during this flight.")));
+    summary.none->setVisible(onlySunEvents);
 
     // Button texts mark shortcuts with '&'; the ampersand of "Save & end flight mode" is text.
-    auto* save = new QPushButton(
-        ViewStyle::literal(qs(language.text(store_.activeFlight() ? "Save & end flight mode" : "Save flight"))), content);
-    save->setObjectName("results.save");
-    auto* activate = new QPushButton(ViewStyle::literal(qs(language.text("Activate flight mode"))), content);
-    activate->setObjectName("flight.activate");
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(save);
-    buttons->addWidget(activate);
-    buttons->addStretch(1);
-    rows->addLayout(buttons);
-    const PrayerCore::FlightPlan savedPlan = plan;
-    connect(save, &QPushButton::clicked, this, [this, savedPlan] { store_.saveFlight(savedPlan, false); });
-    connect(activate, &QPushButton::clicked, this, [this, savedPlan] { store_.saveFlight(savedPlan, true); });
-
-    QLabel* note = caption(content, "results.flightModeNote");
-    note->setText(qs(language.text("Flight mode switches reminders and widgets at departure, then uses the arrival "
-                                   "airport after landing. Reminder and sound settings still apply.")));
-    rows->addWidget(note);
-    return content;
+    summary.save->setText(
+        ViewStyle::literal(qs(language.text(store_.activeFlight() ? "Save & end flight mode" : "Save flight"))));
+    summary.activate->setText(ViewStyle::literal(qs(language.text("Activate flight mode"))));
+    summary.note->setText(qs(language.text("Flight mode switches reminders and widgets at departure, then uses the "
+                                           "arrival airport after landing. Reminder and sound settings still apply.")));
 }
 
-QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* parent)
-{
-    const PrayerCore::AppPreferences& preferences = store_.preferences();
-    const PrayerCore::AppLanguage& language = preferences.language;
-    const QPalette colours = palette();
-    const QColor text = colours.color(QPalette::WindowText);
-    QColor secondary = text;
-    secondary.setAlphaF(0.55f);
-    QColor grid = text;
-    grid.setAlphaF(0.12f);
+// ---- the chart ----
 
+std::unique_ptr<FlightPlannerView::Chart> FlightPlannerView::makeChart(QWidget* parent)
+{
+    auto parts = std::make_unique<Chart>();
     auto* chart = new QChart;
+    parts->chart = chart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
@@ -233,33 +310,83 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
 
-    auto* altitude = new QLineSeries(chart);
-    altitude->setName(qs(language.text("Solar altitude")));
+    parts->horizon = new QLineSeries(chart);
+    parts->altitude = new QLineSeries(chart);
+    chart->addSeries(parts->horizon);
+    chart->addSeries(parts->altitude);
+
+    parts->timeAxis = new QCategoryAxis(chart);
+    parts->timeAxis->setObjectName("results.chartTimeAxis");
+    parts->timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    parts->altitudeAxis = new QValueAxis(chart);
+    parts->altitudeAxis->setObjectName("results.chartAltitudeAxis");
+    parts->altitudeAxis->setTickType(QValueAxis::TicksDynamic);
+    parts->altitudeAxis->setTickAnchor(0);
+    parts->altitudeAxis->setLabelFormat("%.0f");
+    const QFont small = captionFont(font());
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(parts->timeAxis), static_cast<QAbstractAxis*>(parts->altitudeAxis)}) {
+        axis->setLabelsFont(small);
+        axis->setTitleFont(small);
+        axis->setGridLineVisible(true);
+    }
+    chart->addAxis(parts->timeAxis, Qt::AlignBottom);
+    chart->addAxis(parts->altitudeAxis, Qt::AlignLeft);
+    for (QLineSeries* series : {parts->horizon, parts->altitude}) {
+        series->attachAxis(parts->timeAxis);
+        series->attachAxis(parts->altitudeAxis);
+    }
+
+    auto* view = new QChartView(chart, parent);
+    parts->view = view;
+    view->setObjectName("results.chart");
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->setStyleSheet("background: transparent");
+    view->setFixedHeight(150);
+    // Nothing in the chart answers the keyboard; screen readers reach it through its name.
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setMinimumWidth(200);
+    return parts;
+}
+
+void FlightPlannerView::fillChart(Chart& parts, const FlightEstimate& estimate)
+{
+    const PrayerCore::AppPreferences& preferences = store_.preferences();
+    const PrayerCore::AppLanguage& language = preferences.language;
+    // The palette's colours, read at every fill: a new palette is drawn by filling again.
+    const QPalette colours = palette();
+    const QColor text = colours.color(QPalette::WindowText);
+    QColor secondary = text;
+    secondary.setAlphaF(0.55f);
+    QColor grid = text;
+    grid.setAlphaF(0.12f);
+
+    QList<QPointF> points;
+    points.reserve(qsizetype(estimate.route.size()));
     double low = horizonAltitude;
     double high = horizonAltitude;
     for (const PrayerCore::FlightRoutePoint& point : estimate.route) {
-        altitude->append(point.date.secondsSince1970(), point.solarAltitude);
+        points.append(QPointF(point.date.secondsSince1970(), point.solarAltitude));
         low = std::min(low, point.solarAltitude);
         high = std::max(high, point.solarAltitude);
     }
-    altitude->setPen(QPen(Theme::tint(), 2));
+    parts.altitude->setName(qs(language.text("Solar altitude")));
+    parts.altitude->replace(points);
+    parts.altitude->setPen(QPen(Theme::tint(), 2));
 
     const double start = estimate.plan.departure.secondsSince1970();
     const double end = std::max(estimate.plan.arrival.secondsSince1970(), start + 1);
-    auto* horizon = new QLineSeries(chart);
-    horizon->setName(qs(language.text("Horizon")));
-    horizon->append(start, horizonAltitude);
-    horizon->append(end, horizonAltitude);
+    parts.horizon->setName(qs(language.text("Horizon")));
+    parts.horizon->replace(QList<QPointF> {QPointF(start, horizonAltitude), QPointF(end, horizonAltitude)});
     QPen dashed(secondary, 1);
     dashed.setDashPattern({4, 4});
-    horizon->setPen(dashed);
+    parts.horizon->setPen(dashed);
 
-    chart->addSeries(horizon);
-    chart->addSeries(altitude);
-
-    auto* timeAxis = new QCategoryAxis(chart);
-    timeAxis->setObjectName("results.chartTimeAxis");
-    timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QCategoryAxis* timeAxis = parts.timeAxis;
+    for (const QString& label : timeAxis->categoriesLabels()) {
+        timeAxis->remove(label);
+    }
     timeAxis->setRange(start, end);
     timeAxis->setStartValue(start);
     // Category labels must differ; a mark a whole day after another gets an invisible space to stay apart.
@@ -272,8 +399,8 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
         used << label;
         timeAxis->append(label, mark);
     }
-    auto* altitudeAxis = new QValueAxis(chart);
-    altitudeAxis->setObjectName("results.chartAltitudeAxis");
+
+    QValueAxis* altitudeAxis = parts.altitudeAxis;
     altitudeAxis->setTitleText(qs(language.text("Solar altitude")));
     // Marks on round angles, at most five of them in the chart's small height.
     double interval = 90;
@@ -284,44 +411,30 @@ QWidget* FlightPlannerView::routeChart(const FlightEstimate& estimate, QWidget* 
         }
     }
     altitudeAxis->setRange(std::floor(low / interval) * interval, std::ceil(high / interval) * interval);
-    altitudeAxis->setTickType(QValueAxis::TicksDynamic);
-    altitudeAxis->setTickAnchor(0);
     altitudeAxis->setTickInterval(interval);
-    altitudeAxis->setLabelFormat("%.0f");
 
-    QFont small = captionFont(font());
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(timeAxis), static_cast<QAbstractAxis*>(altitudeAxis)}) {
         axis->setLabelsColor(secondary);
-        axis->setLabelsFont(small);
         axis->setTitleBrush(secondary);
-        axis->setTitleFont(small);
         axis->setGridLineColor(grid);
         axis->setLinePenColor(grid);
-        axis->setGridLineVisible(true);
     }
-    chart->addAxis(timeAxis, Qt::AlignBottom);
-    chart->addAxis(altitudeAxis, Qt::AlignLeft);
-    for (QLineSeries* series : {horizon, altitude}) {
-        series->attachAxis(timeAxis);
-        series->attachAxis(altitudeAxis);
-    }
-
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName("results.chart");
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setBackgroundBrush(Qt::NoBrush);
-    view->setStyleSheet("background: transparent");
-    view->setFixedHeight(150);
-    // Nothing in the chart answers the keyboard; screen readers reach it through its name.
-    view->setFocusPolicy(Qt::NoFocus);
-    view->setMinimumWidth(200);
-    view->setAccessibleName(qs(language.text("Sun along the route")));
-    return view;
+    parts.view->setAccessibleName(qs(language.text("Sun along the route")));
 }
 
-QWidget* FlightPlannerView::airportDaySchedules(const FlightEstimate& estimate, bool isDeparture, QWidget* parent)
+// ---- the airport schedules ----
+
+std::unique_ptr<FlightPlannerView::Schedule> FlightPlannerView::makeSchedule(bool isDeparture, QWidget* parent)
 {
+    auto schedule = std::make_unique<Schedule>();
+    schedule->isDeparture = isDeparture;
+    schedule->section = makeSection(parent, isDeparture ? "results.beforeDeparture" : "results.afterArrival");
+    return schedule;
+}
+
+void FlightPlannerView::fillSchedule(Schedule& schedule, const FlightEstimate& estimate)
+{
+    const bool isDeparture = schedule.isDeparture;
     const PrayerCore::FlightPlan& plan = estimate.plan;
     const PrayerCore::FlightAirport& airport = isDeparture ? plan.departureAirport : plan.arrivalAirport;
     const Heliq::Date instant = isDeparture ? plan.departure : plan.arrival;
@@ -336,14 +449,14 @@ QWidget* FlightPlannerView::airportDaySchedules(const FlightEstimate& estimate, 
         if (!day) {
             continue;
         }
-        PrayerCore::DailySchedule schedule;
+        PrayerCore::DailySchedule daySchedule;
         try {
-            schedule = PrayerCore::PrayerEngine::schedule(*day, place, preferences);
+            daySchedule = PrayerCore::PrayerEngine::schedule(*day, place, preferences);
         } catch (const std::exception&) {
             // A day without times adds no rows; the others still show.
             continue;
         }
-        for (const PrayerCore::PrayerEvent& event : schedule.events) {
+        for (const PrayerCore::PrayerEvent& event : daySchedule.events) {
             if (event.prayer == Prayer::sunrise) {
                 continue;
             }
@@ -361,20 +474,29 @@ QWidget* FlightPlannerView::airportDaySchedules(const FlightEstimate& estimate, 
         }
     }
 
-    const char* name = isDeparture ? "results.beforeDeparture" : "results.afterArrival";
-    Section section = makeSection(parent, name);
+    Section& section = schedule.section;
     section.header->setText(qs(language.text(isDeparture ? "Before departure" : "After arrival") + " · " + airport.code));
-    for (const PrayerCore::PrayerEvent& event : taken) {
-        auto* label = new QLabel(qs(PrayerCore::title(event.prayer, language)), section.panel);
-        auto* value = new QLabel(qs(PrayerCore::format(clock_, event.date, plan, preferences, true)), section.panel);
-        value->setObjectName("results.airportTime");
-        QWidget* row = formRow(section.panel, label, value);
-        row->setObjectName("results.airportRow");
-        section.rows->addWidget(row);
+    while (schedule.rows.size() < taken.size()) {
+        Schedule::Row row;
+        row.label = new QLabel(section.panel);
+        row.value = new QLabel(section.panel);
+        row.value->setObjectName("results.airportTime");
+        row.row = formRow(section.panel, row.label, row.value);
+        row.row->setObjectName("results.airportRow");
+        section.rows->addWidget(row.row);
+        row.row->show();
+        schedule.rows.push_back(row);
+    }
+    while (schedule.rows.size() > taken.size()) {
+        delete schedule.rows.back().row;
+        schedule.rows.pop_back();
+    }
+    for (std::size_t index = 0; index < taken.size(); ++index) {
+        schedule.rows[index].label->setText(qs(PrayerCore::title(taken[index].prayer, language)));
+        schedule.rows[index].value->setText(qs(PrayerCore::format(clock_, taken[index].date, plan, preferences, true)));
     }
     // A section without rows keeps its header alone.
     section.panel->setVisible(!taken.empty());
-    return section.widget;
 }
 
 } // namespace Orvessa

@@ -3,6 +3,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/planner/AirportSearchView.hpp"
 #include "app/views/planner/FlightPlannerForm.hpp"
+#include "app/views/planner/FlightPlannerResultsParts.hpp"
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
 #include "app/views/style/FocusRing.hpp"
@@ -527,7 +528,7 @@ void FlightPlannerView::showEvent(QShowEvent* event)
 void FlightPlannerView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // The chart and the needle draw with the palette's colours; a new palette needs new drawings.
+    // The chart draws with the palette's colours; a new palette needs them filled in again.
     if (event->type() == QEvent::PaletteChange && results_) {
         resultsKey_.reset();
         updateResults();
@@ -673,16 +674,14 @@ void FlightPlannerView::updateResults()
     }
     ResultsKey key {*estimate_, clock_, store_.preferences(), store_.activeFlight().has_value()};
     if (!resultsKey_ || !(*resultsKey_ == key)) {
-        if (results_) {
-            // The group may be rebuilt from inside one of its own controls' signals: take it out of the
-            // page now, delete it once that signal has returned.
-            results_->hide();
-            results_->setParent(nullptr);
-            results_->deleteLater();
+        // Built once, then filled in place: this may run inside one of the group's own controls' signals
+        // (the clock), which therefore must stay.
+        if (!results_) {
+            results_ = buildResults();
+            resultsSlotLayout_->addWidget(results_->group);
+            results_->group->show();
         }
-        results_ = buildResults(*estimate_);
-        resultsSlotLayout_->addWidget(results_);
-        results_->show();
+        fillResults(*results_, *estimate_);
         resultsKey_ = std::make_unique<ResultsKey>(std::move(key));
     }
     resultsSlot_->show();

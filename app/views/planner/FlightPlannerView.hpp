@@ -97,6 +97,12 @@ protected:
 private:
     struct Side;
     struct ResultsKey;
+    // The widgets of the results and of each of its parts, kept so that a new estimate, clock or language
+    // only changes what they show.
+    struct Results;
+    struct Summary;
+    struct Chart;
+    struct Schedule;
 
     void buildForm();
     void openAirportSearch(Endpoint endpoint);
@@ -111,8 +117,17 @@ private:
     void updateResults();
     void setInstant(Side& side, Heliq::Date instant);
 
-    // The results group for the shown estimate: the three parts below under their headers.
-    QWidget* buildResults(const PrayerCore::FlightEstimate& estimate);
+    // The results group, empty: the three parts below under their headers.
+    std::unique_ptr<Results> buildResults();
+    // Shows `estimate` in the results group, in the chosen clock and the current language.
+    void fillResults(Results& results, const PrayerCore::FlightEstimate& estimate);
+    // Each part, built empty and then filled (again and again) for an estimate.
+    std::unique_ptr<Summary> makeSummary(QWidget* parent);
+    void fillSummary(Summary& summary, const PrayerCore::FlightEstimate& estimate);
+    std::unique_ptr<Chart> makeChart(QWidget* parent);
+    void fillChart(Chart& chart, const PrayerCore::FlightEstimate& estimate);
+    std::unique_ptr<Schedule> makeSchedule(bool isDeparture, QWidget* parent);
+    void fillSchedule(Schedule& schedule, const PrayerCore::FlightEstimate& estimate);
 
     AppStore& store_;
     std::optional<PrayerCore::FlightAirport> origin_;
@@ -158,7 +173,7 @@ private:
     QPushButton* calculate_ = nullptr;
     QWidget* resultsSlot_ = nullptr;
     QVBoxLayout* resultsSlotLayout_ = nullptr;
-    QWidget* results_ = nullptr;
+    std::unique_ptr<Results> results_;
     std::unique_ptr<ResultsKey> resultsKey_;
     QLabel* assumptionsHeader_ = nullptr;
     QLabel* assumptions_[3] = {};

@@ -1,6 +1,7 @@
 // How long the timetable takes to switch to another month (the engine's days plus the grid) and the settings
 // form to take a new calculation profile (the save, the store's refresh and the form's redraw). Each should
-// fit in one frame, 16 ms.
+// fit in one frame, 16 ms; a settings change on a disk that takes 200 ms to flush should still take the
+// interface under 5 ms, as the records are written in the background.
 #include "app/views/settings/SettingsView.hpp"
 #include "app/views/timetables/TimetableView.hpp"
 #include "tests/app/state/AppStoreFakes.hpp"
@@ -10,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -32,9 +35,10 @@ struct Screen {
     StoreHarness harness;
     std::unique_ptr<AppStore> store;
 
-    Screen()
+    explicit Screen(std::optional<std::chrono::milliseconds> slowDisk = std::nullopt)
     {
         application();
+        harness.backgroundWrites = slowDisk;
         harness.storePreferences(manualPreferences());
         store = harness.makeStore();
         harness.settle();
@@ -84,6 +88,50 @@ void SettingsProfileChange(benchmark::State& state)
     }
 }
 BENCHMARK(SettingsProfileChange)->Unit(benchmark::kMillisecond);
+
+// A profile change on a disk that takes 200 ms to flush, the records written in the background as in the
+// application: what the interface thread spends on the save, the refresh and the redraw.
+void SettingsChangeOnSlowDisk(benchmark::State& state)
+{
+    Screen screen(std::chrono::milliseconds(200));
+    Orvessa::SettingsView view(*screen.store);
+    view.resize(640, 900);
+    view.show();
+    auto* profile = view.findChild<QComboBox*>("profile");
+    int index = 0;
+    for (auto _ : state) {
+        index = (index + 1) % profile->count();
+        profile->setCurrentIndex(index);
+        screen.harness.executor.runAll();
+        QCoreApplication::sendPostedEvents();
+        view.repaint();
+    }
+    // After the timed loop: the last records land before the folder goes.
+    screen.harness.standardWriter->flush();
+    screen.harness.groupWriter->flush();
+}
+BENCHMARK(SettingsChangeOnSlowDisk)->Unit(benchmark::kMillisecond);
+
+// The same change waiting for the disk after each one, as the interface did when it wrote the records itself.
+void SettingsChangeWaitingOnSlowDisk(benchmark::State& state)
+{
+    Screen screen(std::chrono::milliseconds(200));
+    Orvessa::SettingsView view(*screen.store);
+    view.resize(640, 900);
+    view.show();
+    auto* profile = view.findChild<QComboBox*>("profile");
+    int index = 0;
+    for (auto _ : state) {
+        index = (index + 1) % profile->count();
+        profile->setCurrentIndex(index);
+        screen.harness.standardWriter->flush();
+        screen.harness.groupWriter->flush();
+        screen.harness.executor.runAll();
+        QCoreApplication::sendPostedEvents();
+        view.repaint();
+    }
+}
+BENCHMARK(SettingsChangeWaitingOnSlowDisk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The store's part alone: validate, write the record (flushed to the disk), refresh, publish the widget record.
 void StoreSaveAndRefresh(benchmark::State& state)

@@ -6,6 +6,7 @@
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/tasks/Continuation.hpp"
 #include "platform/tasks/ManualExecutor.hpp"
 #include "tests/PrayerCore/Reminders/NotificationCenterDouble.hpp"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -240,15 +242,30 @@ struct StoreHarness {
     }
     platform::UserDefaults group() const { return platform::UserDefaults(folder.path() / "group.plist"); }
 
+    // Set before makeStore(): the settings and the widget record are written in the background, as in the
+    // application, each write taking this much longer, as on a slow disk.
+    std::optional<std::chrono::milliseconds> backgroundWrites;
+    std::shared_ptr<platform::BackgroundWriter> standardWriter;
+    std::shared_ptr<platform::BackgroundWriter> groupWriter;
+    std::optional<platform::UserDefaults> backgroundStandard;
+    std::optional<platform::UserDefaults> backgroundGroup;
+
     Orvessa::AppServices services()
     {
+        if (backgroundWrites && !standardWriter) {
+            const platform::BackgroundWriter::Options options {.syncDelay = *backgroundWrites};
+            standardWriter = std::make_shared<platform::BackgroundWriter>(executor, options);
+            groupWriter = std::make_shared<platform::BackgroundWriter>(executor, options);
+            backgroundStandard = standard().writingInBackground(standardWriter);
+            backgroundGroup = group().writingInBackground(groupWriter);
+        }
         Orvessa::AppStorage storage;
-        storage.standard = standard();
+        storage.standard = backgroundStandard ? *backgroundStandard : standard();
         storage.bundleIdentifier = bundleIdentifier;
         storage.suiteNamed = [this](const std::string& domain) { return std::optional(suite(domain)); };
         storage.groupDefaults = [this]() -> std::optional<platform::UserDefaults> {
             if (!groupAvailable) return std::nullopt;
-            return group();
+            return backgroundGroup ? *backgroundGroup : group();
         };
         platform::UserNotificationCenter& center = notificationCenter ? *notificationCenter : notifications;
         return Orvessa::AppServices {clock, timers, observers, location, geocoder, center, loginItem,

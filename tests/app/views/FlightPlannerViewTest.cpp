@@ -501,6 +501,62 @@ TEST_F(FlightPlannerViewTest, FlightsWithoutPrayerStartsSaySo)
     }
 }
 
+// A new estimate fills the group that is there: the same widgets show the new flight, rows come and go
+// with its prayer starts, and nothing of the earlier flight is left behind.
+TEST_F(FlightPlannerViewTest, ANewEstimateFillsTheResultsInPlace)
+{
+    makeStore();
+    auto view = makeView();
+    estimate(*view, "CGK", "JED", utc(2025, 3, 9, 1, 0), utc(2025, 3, 9, 10, 30));
+    ASSERT_TRUE(resultsShown(*view));
+    QWidget* group = ViewTesting::find<QWidget>(*view, "flightPlanner.results");
+    auto* chart = ViewTesting::find<QChartView>(*view, "results.chart");
+    QPushButton* save = button(*view, "results.save");
+    ASSERT_TRUE(group && chart && save);
+
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        Heliq::Date departure;
+        double hours;
+    };
+    const Case cases[] = {
+        {"a day across the Pacific", "CGK", "LAX", utc(2025, 3, 10, 10, 35), 24},
+        {"an hour without prayer starts", "CGK", "SUB", utc(2025, 3, 9, 2, 0), 1},
+        {"back to a few prayer starts", "CGK", "JED", utc(2025, 3, 9, 1, 0), 9.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        estimate(*view, c.from, c.to, c.departure, c.departure + c.hours * 3600);
+        ASSERT_TRUE(resultsShown(*view));
+        EXPECT_EQ(ViewTesting::find<QWidget>(*view, "flightPlanner.results"), group);
+        EXPECT_EQ(view->findChildren<QWidget*>("flightPlanner.results").size(), 1);
+        EXPECT_EQ(ViewTesting::find<QChartView>(*view, "results.chart"), chart);
+
+        const FlightEstimate& shown = *view->estimate();
+        EXPECT_EQ(visibleText(*view, "results.route.header").toStdString(), shown.plan.routeName());
+        QStringList names;
+        QStringList times;
+        for (const auto& event : shown.events) {
+            names << QString::fromStdString(title(event.prayer, store->preferences().language));
+            times << QString::fromStdString(format(FlightClock::utc, event.date, shown.plan, store->preferences(), true));
+        }
+        EXPECT_EQ(texts(*view, "results.eventName"), names);
+        EXPECT_EQ(texts(*view, "results.eventTime"), times);
+        EXPECT_EQ(view->findChildren<QWidget*>("results.event").size(), shown.events.size());
+        auto* altitude = qobject_cast<QLineSeries*>(chart->chart()->series().value(1));
+        ASSERT_TRUE(altitude);
+        ASSERT_EQ(altitude->count(), int(shown.route.size()));
+        EXPECT_EQ(altitude->at(0).x(), shown.route.front().date.secondsSince1970());
+
+        // The buttons save the flight now shown.
+        save->click();
+        ASSERT_TRUE(store->savedFlight());
+        EXPECT_EQ(store->savedFlight()->plan, shown.plan);
+    }
+}
+
 TEST_F(FlightPlannerViewTest, EventRowsShowTheStartAndTheQiblaThere)
 {
     makeStore();

@@ -11,6 +11,8 @@
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"
 #include "widgets/host/PlacementStore.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
+#include "platform/tasks/ManualExecutor.hpp"
 #include "widgets/host/TimelineCursor.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
@@ -315,6 +317,41 @@ TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)
     // Removing a widget forgets it.
     restored.removeWidget(restored.windows()[0]);
     EXPECT_EQ(placements().load().size(), 1u);
+}
+
+TEST_F(WidgetHostTest, PlacementsSavedInTheBackgroundLandAndAFailedSaveIsHeard)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    platform::ManualExecutor executor;
+    auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+    const std::filesystem::path file = placements().defaults().file();
+    Host host(bundle, std::make_shared<FakeClock>(now), PlacementStore(placements().defaults().writingInBackground(writer)),
+              [](const QString&) {});
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+    ASSERT_NE(window, nullptr);
+    window->move(300, 400);
+    writer->flush();
+    executor.runAll();
+    EXPECT_TRUE(host.saveError().isEmpty());
+    const auto stored = placements().load();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].position, QPoint(300, 400));
+
+    // Something that is not a file where the placements belong.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    window->move(50, 60);
+    writer->flush();
+    executor.runAll();
+    EXPECT_TRUE(host.saveError().contains(QString::fromStdString(file.string()))) << host.saveError().toStdString();
+
+    std::filesystem::remove(file);
+    window->move(70, 80);
+    writer->flush();
+    executor.runAll();
+    EXPECT_TRUE(host.saveError().isEmpty()) << "the next save tries again";
+    EXPECT_EQ(placements().load().at(0).position, QPoint(70, 80));
 }
 
 TEST_F(WidgetHostTest, PlacementRecordsThatDoNotReadAreSkipped)

@@ -2,6 +2,7 @@
 
 #include "PrayerCore/Reminders/NotificationError.hpp"
 #include "PrayerCore/Reminders/NotificationScheduler.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "tests/services/desktop/notifications/NotificationTestSupport.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
@@ -173,6 +174,41 @@ TEST_F(DesktopNotificationCenterTest, FailedWriteLeavesThePendingRequestsAsTheyW
     EXPECT_THROW(center->removePendingNotificationRequests({"orvessa.a"}), NotificationError);
     EXPECT_EQ(pending(), std::vector<std::string>{"orvessa.a"});
     EXPECT_EQ(alarm->armed, start + 60);
+}
+
+// Written in the background, as in the application: a plan of several changes reaches the file as a
+// whole, and a rewrite that failed there is reported by the next change instead of passing unseen.
+TEST_F(DesktopNotificationCenterTest, RewritesInTheBackgroundKeepTheLastSetAndReportAFailureAtTheNextChange)
+{
+    platform::ManualExecutor executor;
+    auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+    center = std::make_unique<DesktopNotificationCenter>(clock, folder, std::make_unique<FakeDeliverer>(),
+                                                         std::make_unique<FakeAlarm>(), writer);
+    add(requestAt("orvessa.a", start + 60));
+    add(requestAt("orvessa.b", start + 120));
+    center->removePendingNotificationRequests({"orvessa.a"});
+    EXPECT_EQ(pending(), std::vector<std::string>{"orvessa.b"}) << "the pending set is current at once";
+    writer->flush();
+    restart();
+    EXPECT_EQ(pending(), std::vector<std::string>{"orvessa.b"});
+
+    center = std::make_unique<DesktopNotificationCenter>(clock, folder, std::make_unique<FakeDeliverer>(),
+                                                         std::make_unique<FakeAlarm>(), writer);
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    add(requestAt("orvessa.c", start + 30));
+    writer->flush();
+    executor.runAll();
+    EXPECT_EQ(pending(), (std::vector<std::string>{"orvessa.b", "orvessa.c"})) << "still shown this run";
+    EXPECT_THROW(add(requestAt("orvessa.d", start + 40)), NotificationError);
+    EXPECT_EQ(pending(), (std::vector<std::string>{"orvessa.b", "orvessa.c"}));
+
+    std::filesystem::remove(file);
+    add(requestAt("orvessa.d", start + 40));
+    writer->flush();
+    executor.runAll();
+    restart();
+    EXPECT_EQ(pending(), (std::vector<std::string>{"orvessa.b", "orvessa.c", "orvessa.d"}));
 }
 
 TEST_F(DesktopNotificationCenterTest, TriggersThatNameNoInstantAreRefused)

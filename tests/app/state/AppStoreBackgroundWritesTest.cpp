@@ -1,0 +1,156 @@
+// The store on defaults that write in the background, as in the application: the interface never waits
+// for the disk, failures still reach the alert, the widgets reload only once their record is written,
+// and the store waits for its writes when it goes.
+#include "tests/app/state/AppStoreFakes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace AppStoreTesting;
+
+namespace {
+
+constexpr std::chrono::milliseconds slowSync(200);
+
+std::optional<AppPreferences> storedPreferences(const StoreHarness& harness)
+{
+    // A domain of its own reads the file as it is on the disk, not the store's changes in flight.
+    return SharedData::loadPreferences(harness.standard());
+}
+
+// Keeps a writer busy until released, so that the test sees what the interface did meanwhile.
+class HeldWriter {
+public:
+    explicit HeldWriter(platform::BackgroundWriter& writer)
+    {
+        writer.submit([this] {
+            entered_.set_value();
+            released_.get_future().wait();
+        });
+        entered_.get_future().wait();
+    }
+    ~HeldWriter() { release(); }
+    void release()
+    {
+        if (!released) {
+            released = true;
+            released_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> entered_;
+    std::promise<void> released_;
+    bool released = false;
+};
+
+class AppStoreBackgroundWrites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        harness.storePreferences(manualPreferences());
+        harness.backgroundWrites = slowSync;
+    }
+    StoreHarness harness;
+};
+
+} // namespace
+
+TEST_F(AppStoreBackgroundWrites, ABurstOfSettingsChangesReturnsAtOnceAndTheFileEndsWithTheLast)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    const auto& profiles = allCases<CalculationProfile>();
+    AppPreferences preferences = store->preferences();
+    {
+        HeldWriter held(*harness.standardWriter);
+        for (std::size_t step = 1; step <= profiles.size(); ++step) {
+            preferences.profile = profiles[step % profiles.size()];
+            preferences.advanceMinutes = std::int64_t(step);
+            store->setPreferences(preferences);
+            store->savePreferences();
+        }
+        // Every save came back while the disk was still busy: the file holds the record from before, the
+        // store and its defaults hold the last one.
+        EXPECT_EQ(storedPreferences(harness), manualPreferences());
+        EXPECT_EQ(SharedData::loadPreferences(*harness.backgroundStandard), preferences);
+        EXPECT_EQ(store->preferences(), preferences);
+        ASSERT_TRUE(store->schedule());
+        EXPECT_FALSE(store->error());
+    }
+    harness.standardWriter->flush();
+    EXPECT_EQ(storedPreferences(harness), preferences);
+    harness.settle();
+    EXPECT_FALSE(store->error());
+}
+
+TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    // Something that is not a file where the settings belong: the write fails on the writer's thread.
+    const auto file = harness.folder.path() / "standard.plist";
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    AppPreferences preferences = manualPreferences();
+    preferences.advanceMinutes = 3;
+    store->setPreferences(preferences);
+    store->savePreferences();
+    EXPECT_FALSE(store->error());
+    harness.standardWriter->flush();
+    harness.settle();
+    ASSERT_TRUE(store->error());
+    EXPECT_NE(store->error()->find(file.string()), std::string::npos) << *store->error();
+    // What the disk holds is what the defaults say again.
+    EXPECT_FALSE(harness.backgroundStandard->value(SharedData::preferencesKey));
+}
+
+TEST_F(AppStoreBackgroundWrites, AFailedWidgetRecordIsReportedAsSuchAndReloadsNothing)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    const int reloads = harness.widgets.reloads;
+    std::filesystem::create_directory(harness.folder.path() / "group.plist");
+    store->refresh();
+    harness.groupWriter->flush();
+    harness.settle();
+    ASSERT_TRUE(store->error());
+    EXPECT_TRUE(store->error()->starts_with("Could not update widgets: ")) << *store->error();
+    EXPECT_EQ(harness.widgets.reloads, reloads);
+}
+
+TEST_F(AppStoreBackgroundWrites, TheWidgetsReloadOnlyOnceTheirRecordIsWritten)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    const int reloads = harness.widgets.reloads;
+    {
+        HeldWriter held(*harness.groupWriter);
+        harness.clock.current = harness.clock.current + 3600;
+        store->refresh();
+        harness.settle();
+        EXPECT_EQ(harness.widgets.reloads, reloads);
+    }
+    harness.groupWriter->flush();
+    harness.settle();
+    EXPECT_GT(harness.widgets.reloads, reloads);
+    const auto record = SharedData::readWidget(harness.group());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->updatedAt, harness.clock.current);
+}
+
+TEST_F(AppStoreBackgroundWrites, QuittingWaitsForTheWritesInFlight)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    AppPreferences preferences = manualPreferences();
+    preferences.advanceMinutes = 7;
+    store->setPreferences(preferences);
+    store->savePreferences();
+    EXPECT_NE(storedPreferences(harness), preferences) << "the write takes a slow disk's time";
+    store.reset();
+    EXPECT_EQ(storedPreferences(harness), preferences);
+    EXPECT_TRUE(SharedData::readWidget(harness.group()));
+}
