@@ -6,7 +6,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
-#include <QtEndian>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +14,7 @@ namespace platform {
 
 namespace {
 
-// The wire format: four bytes of length (big-endian), then that many bytes of UTF-8.
-constexpr int headerBytes = 4;
+using SingleInstanceMessage::headerBytes;
 // A connection that has not delivered its message by then is dropped.
 constexpr int readTimeoutMs = 2000;
 
@@ -71,14 +69,7 @@ SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs
     QLocalSocket client;
     client.connectToServer(socketPath_);
     if (client.waitForConnected(timeoutMs)) {
-        QByteArray bytes = message.toUtf8();
-        if (bytes.size() > maximumMessageBytes) {
-            bytes.clear();
-        }
-        QByteArray packet(headerBytes, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(bytes.size()), packet.data());
-        packet += bytes;
-        client.write(packet);
+        client.write(SingleInstanceMessage::encode(message));
         client.waitForBytesWritten(timeoutMs);
         client.disconnectFromServer();
         return Role::secondary;
@@ -111,30 +102,16 @@ void SingleInstance::acceptConnections()
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    if (socket->property("done").toBool() || socket->bytesAvailable() < headerBytes) {
+    if (socket->property("done").toBool()) {
         return;
     }
-    QByteArray header = socket->peek(headerBytes);
-    const quint32 length = qFromBigEndian<quint32>(header.constData());
-    if (length > static_cast<quint32>(maximumMessageBytes)) {
-        socket->setProperty("done", true);
-        socket->abort();
-        emit messageReceived(QString());
+    const auto message = SingleInstanceMessage::decode(socket->peek(headerBytes + maximumMessageBytes));
+    if (!message) {
         return;
     }
-    if (socket->bytesAvailable() < headerBytes + static_cast<qint64>(length)) {
-        return;
-    }
-    socket->read(headerBytes);
-    const QByteArray bytes = socket->read(length);
     socket->setProperty("done", true);
-    socket->disconnectFromServer();
-    QString text = QString::fromUtf8(bytes);
-    // Bytes that are not UTF-8 are not a link; the message still brings the window forward.
-    if (text.toUtf8() != bytes) {
-        text.clear();
-    }
-    emit messageReceived(text);
+    socket->abort();
+    emit messageReceived(*message);
 }
 
 } // namespace platform

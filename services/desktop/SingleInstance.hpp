@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/desktop/SingleInstanceMessage.hpp"
+
 #include <QObject>
 #include <QString>
 
@@ -23,7 +25,7 @@ class SingleInstance : public QObject {
 
 public:
     // The longest message that is passed on, in bytes of UTF-8. A longer one arrives as an empty message.
-    static constexpr int maximumMessageBytes = 4096;
+    static constexpr int maximumMessageBytes = SingleInstanceMessage::maximumBytes;
 
     // `name` names the socket inside `folder`; by default the folder is $XDG_RUNTIME_DIR, or a private
     // folder in the temporary folder when that is unset or unusable.

@@ -22,6 +22,11 @@ public:
     // Throws platform::StorageError when the file cannot be written; the old file stays then.
     void save(const std::vector<Placement>& placements) const;
 
+    // The placements that the stored array holds (records that do not read are skipped), and the array
+    // that stores `placements`.
+    static std::vector<Placement> decode(const platform::PropertyListArray& stored);
+    static platform::PropertyListValue encode(const std::vector<Placement>& placements);
+
     const platform::UserDefaults& defaults() const { return defaults_; }
 
 private:
