@@ -28,7 +28,8 @@ struct PosixRule {
     // nullopt for text that is not a rule of this form.
     static std::optional<PosixRule> parse(std::string_view text);
 
-    // The instants (seconds since 1970) at which daylight time starts and ends in year `year`.
+    // The instants (seconds since 1970) at which daylight time starts and ends in year `year`; only for a
+    // rule with daylight time.
     std::int64_t startInstant(std::int64_t year) const;
     std::int64_t endInstant(std::int64_t year) const;
 };

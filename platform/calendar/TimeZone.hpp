@@ -9,7 +9,7 @@
 
 namespace platform {
 
-namespace detail { struct ZoneData; }
+namespace detail { class ZoneData; }
 
 // A time zone of the operating system's tz database (/usr/share/zoneinfo), or the fixed zone at
 // offset 0 from GMT. A small value: copies share the zone's data, which lives for the whole process.

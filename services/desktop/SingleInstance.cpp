@@ -6,7 +6,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -17,11 +16,8 @@ namespace platform {
 
 namespace {
 
-// The wire format: four bytes of length (big-endian), then that many bytes: the message in UTF-8,
-// followed, when there is an activation token, by a zero byte and the token. A message taken from a
-// command line never holds a zero byte.
-constexpr int headerBytes = 4;
-constexpr int maximumPacketBytes = SingleInstance::maximumMessageBytes + 1 + SingleInstance::maximumTokenBytes;
+using SingleInstanceMessage::headerBytes;
+using SingleInstanceMessage::maximumPacketBytes;
 // A connection that has not delivered its message by then is dropped.
 constexpr int readTimeoutMs = 2000;
 
@@ -46,14 +42,6 @@ bool isOwnFolderClosedToOthers(const QString& path)
 }
 
 // An activation token as compositors hand them out: printable ASCII without spaces, of modest length.
-bool isUsableToken(const QByteArray& token)
-{
-    if (token.isEmpty() || token.size() > SingleInstance::maximumTokenBytes) {
-        return false;
-    }
-    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
-}
-
 } // namespace
 
 QString SingleInstance::defaultFolder()
@@ -111,18 +99,7 @@ SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs
     QLocalSocket client;
     client.connectToServer(socketPath_);
     if (client.waitForConnected(timeoutMs)) {
-        QByteArray bytes = message.toUtf8();
-        if (bytes.size() > maximumMessageBytes || bytes.contains('\0')) {
-            bytes.clear();
-        }
-        // The token goes along even when the message could not: it still lets the window come forward.
-        if (const QByteArray token = activationToken.toUtf8(); isUsableToken(token)) {
-            bytes += '\0' + token;
-        }
-        QByteArray packet(headerBytes, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(bytes.size()), packet.data());
-        packet += bytes;
-        client.write(packet);
+        client.write(SingleInstanceMessage::encode(message, activationToken));
         client.waitForBytesWritten(timeoutMs);
         client.disconnectFromServer();
         return Role::secondary;
@@ -144,7 +121,7 @@ void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
-        socket->setReadBufferSize(headerBytes + maximumMessageBytes + 1);
+        socket->setReadBufferSize(headerBytes + maximumPacketBytes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A copy that connects and then says nothing is let go.
@@ -155,33 +132,16 @@ void SingleInstance::acceptConnections()
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    if (socket->property("done").toBool() || socket->bytesAvailable() < headerBytes) {
+    if (socket->property("done").toBool()) {
         return;
     }
-    QByteArray header = socket->peek(headerBytes);
-    const quint32 length = qFromBigEndian<quint32>(header.constData());
-    if (length > static_cast<quint32>(maximumPacketBytes)) {
-        socket->setProperty("done", true);
-        socket->abort();
-        emit messageReceived(QString(), QString());
+    const auto message = SingleInstanceMessage::decode(socket->peek(headerBytes + maximumPacketBytes));
+    if (!message) {
         return;
     }
-    if (socket->bytesAvailable() < headerBytes + static_cast<qint64>(length)) {
-        return;
-    }
-    socket->read(headerBytes);
-    const QByteArray packet = socket->read(length);
     socket->setProperty("done", true);
-    socket->disconnectFromServer();
-    const qsizetype zero = packet.indexOf('\0');
-    const QByteArray bytes = zero < 0 ? packet : packet.left(zero);
-    const QByteArray token = zero < 0 ? QByteArray() : packet.mid(zero + 1);
-    QString text = QString::fromUtf8(bytes);
-    // Bytes that are not UTF-8 are not a link; the message still brings the window forward.
-    if (bytes.size() > maximumMessageBytes || text.toUtf8() != bytes) {
-        text.clear();
-    }
-    emit messageReceived(text, isUsableToken(token) ? QString::fromLatin1(token) : QString());
+    socket->abort();
+    emit messageReceived(message->text, message->token);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/desktop/SingleInstanceMessage.hpp"
+
 #include <QObject>
 #include <QString>
 
@@ -24,10 +26,10 @@ class SingleInstance : public QObject {
 
 public:
     // The longest message that is passed on, in bytes of UTF-8. A longer one arrives as an empty message.
-    static constexpr int maximumMessageBytes = 4096;
+    static constexpr int maximumMessageBytes = SingleInstanceMessage::maximumBytes;
     // The longest activation token that is passed on; a longer one, or one that is not printable ASCII,
     // arrives as an empty token.
-    static constexpr int maximumTokenBytes = 512;
+    static constexpr int maximumTokenBytes = SingleInstanceMessage::maximumTokenBytes;
 
     // `name` names the socket inside `folder`; by default the folder is $XDG_RUNTIME_DIR, or a private
     // folder in the user's cache folder when that is unset or unusable.

@@ -144,11 +144,18 @@ LoginItemStatus XdgAutostartLoginItem::status() const
     const AtomicFile::ReadResult read = AtomicFile::read(*file, entrySizeLimit);
     if (read.status != AtomicFile::ReadStatus::read)
         return LoginItemStatus::notRegistered;
-    const EntryKeys keys = readKeys(read.bytes);
+    return statusOfEntry(read.bytes, executable_);
+}
+
+LoginItemStatus XdgAutostartLoginItem::statusOfEntry(std::string_view text, const std::filesystem::path& executable)
+{
+    if (executable.empty())
+        return LoginItemStatus::notRegistered;
+    const EntryKeys keys = readKeys(text);
     if (keys.hidden == "true" || keys.autostartEnabled == "false" || !keys.exec)
         return LoginItemStatus::notRegistered;
     const auto arguments = DesktopEntryExec::parse(*keys.exec);
-    if (!arguments || arguments->empty() || std::filesystem::path(arguments->front()) != executable_)
+    if (!arguments || arguments->empty() || std::filesystem::path(arguments->front()) != executable)
         return LoginItemStatus::notRegistered;
     return LoginItemStatus::enabled;
 }

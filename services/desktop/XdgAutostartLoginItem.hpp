@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -41,6 +42,9 @@ public:
     std::optional<std::filesystem::path> file() const;
     // The whole file that registerItem() writes. Throws std::runtime_error for a path it cannot hold.
     std::string entryText() const;
+    // What an entry file holding `text` means for `executable`: enabled exactly when it starts that
+    // program at login, as status() reads the file.
+    static LoginItemStatus statusOfEntry(std::string_view text, const std::filesystem::path& executable);
 
 private:
     std::filesystem::path executable_;

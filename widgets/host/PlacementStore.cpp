@@ -35,12 +35,19 @@ std::optional<PlacementStore> PlacementStore::standard(std::shared_ptr<platform:
 
 std::vector<Placement> PlacementStore::load() const
 {
-    std::vector<Placement> placements;
     const auto stored = defaults_.array(placementsKey);
-    if (!stored) {
-        return placements;
-    }
-    for (const platform::PropertyListValue& item : *stored) {
+    return stored ? decode(*stored) : std::vector<Placement>();
+}
+
+void PlacementStore::save(const std::vector<Placement>& placements) const
+{
+    defaults_.set(placementsKey, encode(placements));
+}
+
+std::vector<Placement> PlacementStore::decode(const platform::PropertyListArray& stored)
+{
+    std::vector<Placement> placements;
+    for (const platform::PropertyListValue& item : stored) {
         const auto* entries = item.asDictionary();
         if (entries == nullptr) {
             continue;
@@ -64,7 +71,7 @@ std::vector<Placement> PlacementStore::load() const
     return placements;
 }
 
-void PlacementStore::save(const std::vector<Placement>& placements) const
+platform::PropertyListValue PlacementStore::encode(const std::vector<Placement>& placements)
 {
     platform::PropertyListArray items;
     for (const Placement& placement : placements) {
@@ -77,7 +84,7 @@ void PlacementStore::save(const std::vector<Placement>& placements) const
         entries.emplace("y", platform::PropertyListValue::integer(placement.position.y()));
         items.push_back(platform::PropertyListValue::dictionary(std::move(entries)));
     }
-    defaults_.set(placementsKey, platform::PropertyListValue::array(std::move(items)));
+    return platform::PropertyListValue::array(std::move(items));
 }
 
 } // namespace WidgetHost

@@ -24,6 +24,11 @@ public:
     // the background, the failure goes to the writer's handler instead.
     void save(const std::vector<Placement>& placements) const;
 
+    // The placements that the stored array holds (records that do not read are skipped), and the array
+    // that stores `placements`.
+    static std::vector<Placement> decode(const platform::PropertyListArray& stored);
+    static platform::PropertyListValue encode(const std::vector<Placement>& placements);
+
     const platform::UserDefaults& defaults() const { return defaults_; }
 
 private:
