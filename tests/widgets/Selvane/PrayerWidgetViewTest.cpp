@@ -184,7 +184,9 @@ TEST(PrayerWidgetViewTest, RightToLeftKeepsTheNextPrayerRowAndDialLeftToRight)
 TEST(PrayerWidgetViewTest, InvalidRecordPlaceOnlyDropsTheQiblaColumn)
 {
     PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
-    entry.context->place.latitude = 95;
+    WidgetContext invalid = *entry.context;
+    invalid.place.latitude = 95;
+    entry.context = std::make_shared<const WidgetContext>(std::move(invalid));
     const auto widget = view(entry);
     EXPECT_FALSE(has(widget.get(), "qibla"));
     EXPECT_TRUE(has(widget.get(), "dayRow"));
