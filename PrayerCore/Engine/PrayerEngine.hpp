@@ -72,8 +72,9 @@ std::vector<DailySchedule> month(Heliq::Date date, const Place& place, const App
 // One schedule per day of Ramadan: the current one while it lasts, the coming one otherwise.
 std::vector<DailySchedule> ramadan(Heliq::Date date, const Place& place, const AppPreferences& preferences);
 
-// The first prayer start strictly after `date` among today's and tomorrow's, never Sunrise; absent
-// when there is none. Throws the schedules' errors.
+// The first prayer start strictly after `date` among today's and tomorrow's, and those of yesterday that
+// are still ahead, never Sunrise; absent when there is none. As `date` advances it never skips a start
+// nor goes back. Throws today's and tomorrow's errors.
 std::optional<PrayerEvent> nextPrayer(Heliq::Date date, const Place& place, const AppPreferences& preferences);
 
 // The bearing to the Kaaba from the place, degrees clockwise from true north in [0, 360).

@@ -111,15 +111,31 @@ std::vector<DailySchedule> ramadan(Heliq::Date date, const Place& place, const A
 
 std::optional<PrayerEvent> nextPrayer(Heliq::Date date, const Place& place, const AppPreferences& preferences)
 {
+    const platform::Calendar gregorian = calendar(place);
     const DailySchedule today = schedule(date, place, preferences);
-    const std::optional<Heliq::Date> tomorrowDate = calendar(place).addingDays(1, date);
+    const std::optional<Heliq::Date> tomorrowDate = gregorian.addingDays(1, date);
     if (!tomorrowDate) {
         fail(PrayerError::unavailable);
     }
     const DailySchedule tomorrow = schedule(*tomorrowDate, place, preferences);
+    // Yesterday's last events may still lie ahead: where the days overlap (a polar fallback that moves
+    // from one day to the next, or an Isha after midnight) yesterday's Isha can come after today's
+    // Fajr. Left out, it would be skipped, and the next prayer would jump back once today's had passed.
+    // Yesterday only adds what is still to come, so a day it cannot compute changes nothing.
+    std::optional<DailySchedule> yesterday;
+    if (const std::optional<Heliq::Date> yesterdayDate = gregorian.addingDays(-1, date)) {
+        try {
+            yesterday = schedule(*yesterdayDate, place, preferences);
+        } catch (const PrayerError&) {
+        }
+    }
 
     std::optional<PrayerEvent> next;
-    for (const DailySchedule* day : {&today, &tomorrow}) {
+    const DailySchedule* const days[] = {yesterday ? &*yesterday : nullptr, &today, &tomorrow};
+    for (const DailySchedule* day : days) {
+        if (day == nullptr) {
+            continue;
+        }
         for (const PrayerEvent& event : day->events) {
             // Sunrise ends Fajr; it starts no prayer. Strictly later events only, and on a tie the
             // first in day order stays.

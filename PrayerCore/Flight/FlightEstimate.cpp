@@ -71,6 +71,10 @@ FlightEstimate FlightEstimate::fromJSON(const JSON& json, const std::string& pat
         estimate.events.push_back(FlightPrayerEvent::fromJSON(eventList[i], elementPath(reader.pathOf("events"), i)));
     }
     const JSON& routeList = reader.array("route");
+    if (routeList.size() > maximumRoutePoints) {
+        throw JSONDecodingError(JSONDecodingError::dataCorrupted, reader.pathOf("route"),
+                                "more than " + std::to_string(maximumRoutePoints) + " route points");
+    }
     estimate.route.reserve(routeList.size());
     for (std::size_t i = 0; i < routeList.size(); ++i) {
         estimate.route.push_back(FlightRoutePoint::fromJSON(routeList[i], elementPath(reader.pathOf("route"), i)));

@@ -147,6 +147,9 @@ std::optional<WidgetContext> readWidget(const std::optional<platform::UserDefaul
         if (!bytes) {
             return std::nullopt;
         }
+        if (!WidgetContext::routeWithinLimit(textOf(*bytes))) {
+            return std::nullopt;
+        }
         WidgetContext context = WidgetContext::fromJSON(parseStoredJSON(textOf(*bytes)));
         if (!context.place.isValid() || !context.preferences.isValid()) {
             return std::nullopt;

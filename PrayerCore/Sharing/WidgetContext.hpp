@@ -7,6 +7,7 @@
 #include "PrayerCore/Records/Place.hpp"
 
 #include <optional>
+#include <string_view>
 
 namespace PrayerCore {
 
@@ -31,6 +32,10 @@ struct WidgetContext {
     // The first three keys are required and read strictly; "flight" may be missing or null. A present
     // flight that does not read fails the whole record. Fails with JSONDecodingError. Nothing is validated.
     static WidgetContext fromJSON(const JSON& json);
+    // Whether the record's text may be read whole: false when its flight route holds more points than
+    // FlightEstimate::maximumRoutePoints (such a record does not read anyway). Looks through the text
+    // without building it, so that a hostile record costs no more memory than its own bytes.
+    static bool routeWithinLimit(std::string_view text);
 };
 
 } // namespace PrayerCore

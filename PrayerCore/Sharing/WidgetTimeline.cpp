@@ -33,10 +33,11 @@ std::vector<Heliq::Date> dates(Heliq::Date from, const Place& place, const AppPr
         result.insert(result.end(), afterLanding.begin(), afterLanding.end());
     }
 
-    // Today and the next two days cover the window whatever the hour of `from`.
+    // Today and the next two days cover the window whatever the hour of `from`; yesterday's last events
+    // may still lie ahead where days overlap (a polar fallback, an Isha after midnight).
     const platform::Calendar calendar = PrayerEngine::calendar(place);
     if (const auto today = calendar.startOfDay(from)) {
-        for (std::int64_t offset = 0; offset <= 2; ++offset) {
+        for (std::int64_t offset = -1; offset <= 2; ++offset) {
             const auto dayStart = calendar.addingDays(offset, *today);
             if (!dayStart) {
                 continue;

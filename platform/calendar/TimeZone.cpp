@@ -3,6 +3,8 @@
 #include "platform/calendar/Instant.hpp"
 #include "platform/calendar/ZoneData.hpp"
 
+#include <cstdlib>
+
 namespace platform {
 
 std::optional<TimeZone> TimeZone::named(std::string_view identifier)
@@ -13,9 +15,18 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier)
 
 TimeZone TimeZone::gmt() { return TimeZone(&detail::gmtZone()); }
 
-TimeZone TimeZone::current()
+TimeZone::Sources TimeZone::Sources::ofThisMachine()
 {
-    if (auto identifier = detail::currentZoneIdentifier())
+    Sources sources;
+    if (const char* tz = std::getenv("TZ")) sources.tz = std::string(tz);
+    return sources;
+}
+
+TimeZone TimeZone::current() { return current(Sources::ofThisMachine()); }
+
+TimeZone TimeZone::current(const Sources& sources)
+{
+    if (auto identifier = detail::currentZoneIdentifier(sources.root, sources.tz))
         if (auto zone = named(*identifier)) return *zone;
     return gmt();
 }

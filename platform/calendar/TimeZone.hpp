@@ -2,6 +2,7 @@
 
 #include "Heliq/DateUtilities/Date.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,25 @@ namespace detail { class ZoneData; }
 class TimeZone {
 public:
     // The zone with this identifier ("Europe/Berlin", "UTC"), or nullopt when the system does not know it.
+    // A POSIX rule ("JST-9", "CET-1CEST,M3.5.0,M10.5.0/3") names the zone that follows exactly that rule.
     static std::optional<TimeZone> named(std::string_view identifier);
     // The zone at offset 0 from GMT; its identifier is "GMT". Stands in where a zone is needed but unknown.
     static TimeZone gmt();
-    // The machine's current zone, read afresh on every call: `TZ` when set, else /etc/localtime; GMT if neither names a zone.
+    // Where the machine's zone is read: the files below `root` (etc/localtime, etc/timezone and the
+    // database's folder) and the value of the TZ variable (none when it is unset).
+    struct Sources {
+        std::filesystem::path root = "/";
+        std::optional<std::string> tz;
+        // This machine: "/" and the process's own TZ.
+        static Sources ofThisMachine();
+    };
+
+    // The machine's current zone, read afresh on every call: `TZ` when set (a database name, a file, or a
+    // rule such as "JST-9", which gives a zone of exactly that rule), else /etc/localtime (a link into the
+    // database, or a copy of one of its files, found by its content), else /etc/timezone; GMT if none of
+    // them names a zone.
     static TimeZone current();
+    static TimeZone current(const Sources& sources);
     // Every zone identifier the system database knows, sorted.
     static const std::vector<std::string>& knownIdentifiers();
     // Whether `named(identifier)` would find a zone.

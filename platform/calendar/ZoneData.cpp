@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -103,6 +104,39 @@ std::unique_ptr<ZoneData> buildZone(const std::string& identifier)
     }
 
     return std::make_unique<ZoneData>(identifier, std::move(periods), std::move(abbreviations), std::move(rule));
+}
+
+// A zone that follows one POSIX rule at every instant, as the C library reads such a TZ value.
+// Its daylight changes are listed from 1900 on (before that, standard time), then the rule decides.
+std::unique_ptr<ZoneData> buildRuleZone(const std::string& identifier, const PosixRule& rule)
+{
+    std::vector<std::string> abbreviations{rule.standardName};
+    std::vector<ZoneData::Entry> periods{
+        ZoneData::Entry{negativeInfinity, static_cast<std::int32_t>(rule.standardOffset), false, 0}};
+    if (!rule.hasDaylight)
+        return std::make_unique<ZoneData>(identifier, std::move(periods), std::move(abbreviations), std::nullopt);
+    abbreviations.push_back(rule.daylightName);
+    for (std::int64_t year = 1900; year < ruleHorizonYear; ++year) {
+        std::array<std::pair<std::int64_t, bool>, 2> events{
+            std::pair{rule.startInstant(year), true}, std::pair{rule.endInstant(year), false}};
+        std::sort(events.begin(), events.end());
+        for (auto [instant, daylight] : events) {
+            const ZoneData::Entry& last = periods.back();
+            if (last.daylight == daylight || instant <= last.begin) continue;
+            periods.push_back(ZoneData::Entry{instant,
+                                              static_cast<std::int32_t>(daylight ? rule.daylightOffset : rule.standardOffset),
+                                              daylight, static_cast<std::uint16_t>(daylight ? 1 : 0)});
+        }
+    }
+    return std::make_unique<ZoneData>(identifier, std::move(periods), std::move(abbreviations), rule);
+}
+
+// The C library takes offsets of up to 24:59:59 in a TZ value; the rest of this file relies on that.
+bool plausibleOffsets(const PosixRule& rule)
+{
+    constexpr std::int64_t limit = 25 * 3600;
+    return rule.standardOffset > -limit && rule.standardOffset < limit && rule.daylightOffset > -limit
+        && rule.daylightOffset < limit;
 }
 
 struct Registry {
@@ -285,57 +319,163 @@ const ZoneData* findZone(std::string_view identifier)
         if (auto it = reg.zones.find(identifier); it != reg.zones.end()) return it->second.get();
     }
     const auto& known = knownZoneIdentifiers();
-    if (!std::binary_search(known.begin(), known.end(), identifier)) return nullptr;
     const std::string name(identifier);
-    std::unique_ptr<ZoneData> built = buildZone(name);
+    std::unique_ptr<ZoneData> built;
+    if (std::binary_search(known.begin(), known.end(), identifier)) {
+        built = buildZone(name);
+    } else if (const auto rule = PosixRule::parse(identifier); rule && plausibleOffsets(*rule)) {
+        // A zone written as its rule ("JST-9", "<+0530>-5:30"), as the TZ variable may give it.
+        built = buildRuleZone(name, *rule);
+    }
     if (!built) return nullptr;
     std::unique_lock lock(reg.mutex);
     auto [it, inserted] = reg.zones.try_emplace(name, std::move(built));
     return it->second.get();
 }
 
-std::optional<std::string> currentZoneIdentifier()
-{
-    auto fromPath = [](std::string path) -> std::optional<std::string> {
-        const std::string marker = "zoneinfo/";
-        const std::size_t at = path.rfind(marker);
-        if (at == std::string::npos) return std::nullopt;
-        return path.substr(at + marker.size());
-    };
-    auto known = [](const std::optional<std::string>& name) {
-        return name && findZone(*name) != nullptr;
-    };
+namespace {
 
-    if (const char* tz = std::getenv("TZ")) {
-        std::string value = tz;
-        if (!value.empty() && value.front() == ':') value.erase(0, 1);
-        if (value.empty()) return std::string("UTC"); // an empty TZ means UTC
-        std::optional<std::string> name = value;
-        if (value.front() == '/') {
-            std::error_code ec;
-            auto resolved = std::filesystem::weakly_canonical(value, ec);
-            name = fromPath(value);
-            if (!known(name) && !ec) name = fromPath(resolved.string());
+std::optional<std::string> nameAfterZoneinfo(const std::string& path)
+{
+    const std::string marker = "zoneinfo/";
+    const std::size_t at = path.rfind(marker);
+    if (at == std::string::npos) return std::nullopt;
+    return path.substr(at + marker.size());
+}
+
+bool isKnownName(const std::optional<std::string>& name) { return name && findZone(*name) != nullptr; }
+
+// Zone files are a few kilobytes; anything much larger is not one.
+constexpr std::uintmax_t largestZoneFile = 1 << 20;
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > largestZoneFile) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+    return bytes;
+}
+
+// The database zone whose file holds exactly these bytes. A copy of a zone file says which zone it is
+// only through its content; links and the folders of alternative formats are passed over, and of
+// several equal files the first in name order is taken (the database keeps one file per zone).
+std::optional<std::string> zoneWithContent(const std::filesystem::path& zoneinfo, const std::string& bytes,
+                                           const std::optional<std::string>& hint)
+{
+    if (bytes.size() < 4 || bytes.compare(0, 4, "TZif") != 0) return std::nullopt;
+    auto sameBytes = [&](const std::filesystem::path& path) {
+        std::error_code ec;
+        if (std::filesystem::file_size(path, ec) != bytes.size() || ec) return false;
+        const auto content = readSmallFile(path);
+        return content && *content == bytes;
+    };
+    // The name the system recorded beside the copy settles which of several equal files is meant.
+    if (hint && isKnownName(hint) && sameBytes(zoneinfo / *hint)) return hint;
+
+    std::vector<std::string> matches;
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(zoneinfo, std::filesystem::directory_options::none, ec);
+    for (const std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
+        const std::string name = entry.path().lexically_relative(zoneinfo).generic_string();
+        std::error_code kindError;
+        if (entry.is_symlink(kindError)) {
+            continue;
         }
-        if (known(name)) return name;
-        return std::nullopt; // a TZ the database does not know: the caller falls back to GMT
+        if (entry.is_directory(kindError)) {
+            if (name == "posix" || name == "right") it.disable_recursion_pending();
+            continue;
+        }
+        if (entry.is_regular_file(kindError) && sameBytes(entry.path()) && isKnownName(name)) {
+            matches.push_back(name);
+        }
+    }
+    if (matches.empty()) return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<std::string> fromTZ(std::string value)
+{
+    if (!value.empty() && value.front() == ':') value.erase(0, 1);
+    if (value.empty()) return std::string("UTC"); // an empty TZ means UTC
+    if (value.front() == '/') {
+        std::optional<std::string> name = nameAfterZoneinfo(value);
+        if (isKnownName(name)) return name;
+        std::error_code ec;
+        const auto resolved = std::filesystem::weakly_canonical(value, ec);
+        if (!ec) name = nameAfterZoneinfo(resolved.string());
+        if (isKnownName(name)) return name;
+        if (const auto bytes = readSmallFile(value))
+            return zoneWithContent(zoneinfoFolder, *bytes, std::nullopt);
+        return std::nullopt;
+    }
+    // A database name, or a rule such as "JST-9" or "<+0530>-5:30" (findZone builds that zone).
+    if (isKnownName(value)) return value;
+    return std::nullopt; // a TZ that names nothing: the caller falls back to GMT
+}
+
+// Looking through the database for a copied /etc/localtime reads hundreds of files; the answer is kept
+// until the copy changes.
+struct ContentAnswer {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    std::optional<std::string> hint;
+    std::optional<std::string> zone;
+};
+
+std::mutex contentAnswerMutex;
+std::optional<ContentAnswer> contentAnswer;
+
+} // namespace
+
+std::optional<std::string> currentZoneIdentifier(const std::filesystem::path& root, const std::optional<std::string>& tz)
+{
+    if (tz) return fromTZ(*tz);
+
+    const std::filesystem::path localtime = root / "etc/localtime";
+    const std::filesystem::path zoneinfo = root / std::filesystem::path(zoneinfoFolder).relative_path();
+
+    std::optional<std::string> recorded;
+    {
+        std::ifstream file(root / "etc/timezone");
+        std::string line;
+        if (file && std::getline(file, line)) {
+            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+            if (isKnownName(line)) recorded = line;
+        }
     }
 
     std::error_code ec;
-    const auto target = std::filesystem::read_symlink("/etc/localtime", ec);
-    if (!ec) {
-        if (auto name = fromPath(target.string()); known(name)) return name;
-        auto resolved = std::filesystem::weakly_canonical("/etc/localtime", ec);
+    const auto status = std::filesystem::symlink_status(localtime, ec);
+    if (!ec && std::filesystem::is_symlink(status)) {
+        const auto target = std::filesystem::read_symlink(localtime, ec);
         if (!ec)
-            if (auto name = fromPath(resolved.string()); known(name)) return name;
+            if (auto name = nameAfterZoneinfo(target.string()); isKnownName(name)) return name;
+        auto resolved = std::filesystem::weakly_canonical(localtime, ec);
+        if (!ec)
+            if (auto name = nameAfterZoneinfo(resolved.string()); isKnownName(name)) return name;
+    } else if (!ec && std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t size = std::filesystem::file_size(localtime, ec);
+        const auto modified = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(localtime, ec);
+        if (!ec) {
+            std::lock_guard lock(contentAnswerMutex);
+            if (contentAnswer && contentAnswer->path == localtime.string() && contentAnswer->size == size
+                && contentAnswer->modified == modified && contentAnswer->hint == recorded) {
+                if (contentAnswer->zone) return contentAnswer->zone;
+            } else if (const auto bytes = readSmallFile(localtime)) {
+                const auto zone = zoneWithContent(zoneinfo, *bytes, recorded);
+                contentAnswer = ContentAnswer{localtime.string(), size, modified, recorded, zone};
+                if (zone) return zone;
+            }
+        }
     }
-    std::ifstream file("/etc/timezone");
-    std::string line;
-    if (file && std::getline(file, line)) {
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-        if (known(line)) return line;
-    }
-    return std::nullopt;
+    return recorded;
 }
 
 } // namespace platform::detail

@@ -3,6 +3,7 @@
 #include "platform/calendar/PosixRule.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,7 +88,9 @@ const ZoneData* findZone(std::string_view identifier);
 const ZoneData& gmtZone();
 // Every identifier the database knows, sorted.
 const std::vector<std::string>& knownZoneIdentifiers();
-// The identifier of the machine's current zone, read afresh (TZ, then /etc/localtime, then /etc/timezone).
-std::optional<std::string> currentZoneIdentifier();
+// The identifier of the machine's current zone, read afresh: `tz` (the TZ variable's value) when given,
+// else <root>/etc/localtime (a link into the database, or a copy of one of its files), then
+// <root>/etc/timezone. None when nothing names a zone.
+std::optional<std::string> currentZoneIdentifier(const std::filesystem::path& root, const std::optional<std::string>& tz);
 
 } // namespace platform::detail

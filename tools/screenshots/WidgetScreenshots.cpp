@@ -140,6 +140,7 @@ int main(int argc, char* argv[])
             const QString f = QString::fromLatin1(familyName);
             shots.push_back({"prayer-" + f + "-" + suffix, "Orvessa.Schedule", family, record(language), afternoon});
             shots.push_back({"prayer-" + f + "-inflight-" + suffix, "Orvessa.Schedule", family, record(language, inTheAir), afternoon});
+            shots.push_back({"prayer-" + f + "-arrived-" + suffix, "Orvessa.Schedule", family, record(language, landed), afternoon});
             shots.push_back({"flight-" + f + "-inflight-" + suffix, "Orvessa.Flight", family, record(language, inTheAir), afternoon});
             shots.push_back({"flight-" + f + "-scheduled-" + suffix, "Orvessa.Flight", family, record(language, later), afternoon});
             shots.push_back({"flight-" + f + "-arrived-" + suffix, "Orvessa.Flight", family, record(language, landed), afternoon});

@@ -17,9 +17,10 @@ WidgetKit::Timeline<PrayerEntry> widgetTimeline(Heliq::Date now, const std::opti
     // The record's own place and settings, not the ground ones: the flight's arrival side is added by
     // the timeline itself.
     const auto dates = PrayerCore::WidgetTimeline::dates(now, record->place, record->preferences, record->flight);
+    const auto shared = std::make_shared<const PrayerCore::WidgetContext>(*record);
     timeline.entries.reserve(dates.size());
     for (const Heliq::Date date : dates) {
-        timeline.entries.push_back(PrayerEntry::make(date, record));
+        timeline.entries.push_back(PrayerEntry::make(date, shared));
     }
     timeline.policy = WidgetKit::TimelineReloadPolicy::after(now + reloadWithRecord);
     return timeline;

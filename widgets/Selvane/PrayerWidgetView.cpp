@@ -26,6 +26,19 @@ namespace {
 
 constexpr double staleLocationAge = 86400.0;
 
+// The place the entry's times were computed for: after the record's flight has landed, the arrival
+// airport, with the flight's calculation settings; otherwise the record's own place and settings. The
+// name, the clock texts and the Qibla all follow it, so that they agree with the times shown.
+PrayerCore::Place shownPlace(const PrayerEntry& entry)
+{
+    return entry.context->groundPlace(entry.date);
+}
+
+PrayerCore::AppPreferences shownPreferences(const PrayerEntry& entry)
+{
+    return entry.context->groundPreferences(entry.date);
+}
+
 } // namespace
 
 PrayerWidgetView::PrayerWidgetView(const PrayerEntry& entry, const WidgetKit::WidgetEnvironment& environment,
@@ -65,7 +78,6 @@ QWidget* PrayerWidgetView::countdown(const PrayerEntry& entry, const WidgetKit::
 
 QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const WidgetKit::WidgetEnvironment& environment)
 {
-    const PrayerCore::WidgetContext& record = *entry.context;
     const bool medium = environment.family == WidgetKit::WidgetFamily::systemMedium;
 
     auto* content = new QWidget;
@@ -74,7 +86,7 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(medium ? 6 : 8);
 
-    auto* place = line(QStringLiteral("placeName"), record.place.name, TextStyle::caption, TextColor::primary, false);
+    auto* place = line(QStringLiteral("placeName"), shownPlace(entry).name, TextStyle::caption, TextColor::primary, false);
     place->setFont(weighted(place->font(), QFont::Medium));
     WidgetKit::privacySensitive(place);
     stack->addWidget(place);
@@ -85,7 +97,7 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     }
 
     stack->addWidget(line(QStringLiteral("hijri"),
-                          PrayerCore::PrayerEngine::hijriDescription(entry.date, *entry.schedule, record.preferences),
+                          PrayerCore::PrayerEngine::hijriDescription(entry.date, *entry.schedule, shownPreferences(entry)),
                           TextStyle::caption2, TextColor::secondary, false));
     // The two notes have no line limit: in a small widget a translation may need two lines.
     if (entry.schedule->usedPolarFallback) {
@@ -105,7 +117,8 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
 
 QWidget* PrayerWidgetView::mediumHeadline(const PrayerEntry& entry, const WidgetKit::WidgetEnvironment& environment)
 {
-    const PrayerCore::WidgetContext& record = *entry.context;
+    const PrayerCore::Place place = shownPlace(entry);
+    const PrayerCore::AppPreferences preferences = shownPreferences(entry);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("nextPrayerRow"));
     // Name, time and dial read left to right in every language, like a clock face.
@@ -127,17 +140,17 @@ QWidget* PrayerWidgetView::mediumHeadline(const PrayerEntry& entry, const Widget
     layout->addWidget(headline, 1, Qt::AlignVCenter);
 
     auto* time = line(QStringLiteral("nextPrayerTime"),
-                      PrayerCore::PrayerFormat::time(entry.next->date, record.place, record.preferences), TextStyle::title2);
+                      PrayerCore::PrayerFormat::time(entry.next->date, place, preferences), TextStyle::title2);
     time->setFont(weighted(time->font(), QFont::Bold));
     time->setAlignment(Qt::AlignCenter);
     layout->addWidget(time, 1, Qt::AlignVCenter);
 
-    if (record.place.isValid()) {
+    if (place.isValid()) {
         auto* qiblaColumn = new QWidget;
         auto* qiblaLayout = new QHBoxLayout(qiblaColumn);
         qiblaLayout->setContentsMargins(0, 0, 0, 0);
         qiblaLayout->addStretch(1);
-        const double bearing = Heliq::Qibla({record.place.latitude, record.place.longitude}).direction;
+        const double bearing = Heliq::Qibla({place.latitude, place.longitude}).direction;
         qiblaLayout->addWidget(new WidgetQiblaView(bearing, language_));
         layout->addWidget(qiblaColumn, 1, Qt::AlignVCenter);
     }
@@ -146,7 +159,6 @@ QWidget* PrayerWidgetView::mediumHeadline(const PrayerEntry& entry, const Widget
 
 QWidget* PrayerWidgetView::smallHeadline(const PrayerEntry& entry, const WidgetKit::WidgetEnvironment& environment)
 {
-    const PrayerCore::WidgetContext& record = *entry.context;
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("nextPrayerBlock"));
     auto* stack = new QVBoxLayout(block);
@@ -162,7 +174,7 @@ QWidget* PrayerWidgetView::smallHeadline(const PrayerEntry& entry, const WidgetK
     row->addSpacing(4);
     row->addStretch(1);
     auto* time = line(QStringLiteral("nextPrayerTime"),
-                      PrayerCore::PrayerFormat::time(entry.next->date, record.place, record.preferences),
+                      PrayerCore::PrayerFormat::time(entry.next->date, shownPlace(entry), shownPreferences(entry)),
                       TextStyle::headline, TextColor::primary, false);
     row->addWidget(time, 0, Qt::AlignBottom);
     stack->addLayout(row);
@@ -172,7 +184,8 @@ QWidget* PrayerWidgetView::smallHeadline(const PrayerEntry& entry, const WidgetK
 
 QWidget* PrayerWidgetView::dayRow(const PrayerEntry& entry)
 {
-    const PrayerCore::WidgetContext& record = *entry.context;
+    const PrayerCore::Place place = shownPlace(entry);
+    const PrayerCore::AppPreferences preferences = shownPreferences(entry);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("dayRow"));
     auto* layout = new QHBoxLayout(row);
@@ -192,7 +205,7 @@ QWidget* PrayerWidgetView::dayRow(const PrayerEntry& entry)
         cellLayout->addWidget(line(QStringLiteral("dayTitle"), PrayerCore::title(event.prayer, language_),
                                    TextStyle::caption2, TextColor::secondary, false));
         cellLayout->addWidget(line(QStringLiteral("dayTime"),
-                                   PrayerCore::PrayerFormat::time(event.date, record.place, record.preferences),
+                                   PrayerCore::PrayerFormat::time(event.date, place, preferences),
                                    TextStyle::caption, TextColor::primary, false));
         layout->addWidget(cell, 0, Qt::AlignVCenter);
         if (index + 1 < events.size()) {

@@ -87,11 +87,23 @@ void clearLayout(QVBoxLayout& layout)
     }
 }
 
+const char* const unknownZoneMessage = "Choose a time zone from the list. The typed text does not name one.";
+
+// The computer's zone; where it cannot be told (the fixed GMT stand-in), the database's own name for UTC.
+std::string initialZone()
+{
+    std::string zone = platform::TimeZone::current().identifier();
+    if (zone == platform::TimeZone::gmt().identifier() && platform::TimeZone::isKnown("Etc/UTC")) {
+        zone = "Etc/UTC";
+    }
+    return zone;
+}
+
 } // namespace
 
 LocationsView::LocationsView(AppStore& store, QWidget* parent)
     : QWidget(parent), store_(store), alive_(std::make_shared<LocationsView*>(this)),
-      zone_(platform::TimeZone::current().identifier())
+      zone_(initialZone())
 {
     build();
     refresh();
@@ -174,6 +186,14 @@ void LocationsView::saveCoordinates()
         store_.setError("Enter valid decimal coordinates.");
         return;
     }
+    // The zone is the one chosen, or the one the typed text names; text that names none is never
+    // swapped for an earlier choice behind the user's back.
+    const std::optional<std::string> zone = typedZone();
+    if (!zone) {
+        store_.setError(unknownZoneMessage);
+        return;
+    }
+    setZone(*zone);
     Place typed;
     typed.id = UUID::random();
     typed.name = trimmedText(name_->text());
@@ -189,6 +209,20 @@ void LocationsView::saveCoordinates()
     name_->clear();
     latitude_->clear();
     longitude_->clear();
+}
+
+std::optional<std::string> LocationsView::typedZone() const
+{
+    const QString text = zonePicker_->currentText();
+    if (text.toStdString() == zone_) {
+        return zone_;
+    }
+    // Any case, but the whole text: "europe/paris" names Paris, "Europe/Par" names nothing.
+    const int index = zonePicker_->findText(text, Qt::MatchFixedString);
+    if (index >= 0) {
+        return zonePicker_->itemText(index).toStdString();
+    }
+    return std::nullopt;
 }
 
 std::optional<Place> LocationsView::place(const platform::Placemark& placemark)
@@ -457,10 +491,13 @@ void LocationsView::build()
     });
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& identifier) { setZone(identifier.toStdString()); });
-    // Text that names no zone does not change the choice; the field shows the chosen zone again.
+    // Text that names a zone in another case becomes that zone; text that names none stays as typed,
+    // so that saving can say so instead of quietly using the earlier choice.
     connect(zonePicker_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const int index = zonePicker_->findText(zonePicker_->currentText(), Qt::MatchFixedString);
-        setZone(index >= 0 ? zonePicker_->itemText(index).toStdString() : zone_);
+        if (index >= 0) {
+            setZone(zonePicker_->itemText(index).toStdString());
+        }
     });
     saveCoordinates_ = new QPushButton;
     saveCoordinates_->setObjectName("saveCoordinates");

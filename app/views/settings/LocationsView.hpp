@@ -79,6 +79,8 @@ private:
     void rebuildSaved();
     void rebuildResults();
     void setZone(const std::string& zone);
+    // The zone the field names: the one chosen, or a known identifier equal to the text in any case.
+    std::optional<std::string> typedZone() const;
     QString text(const char* key) const;
 
     AppStore& store_;

@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <functional>
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <string>
 
 using namespace PrayerCore;
@@ -268,6 +271,58 @@ TEST(NextPrayer, ThrowsTheScheduleError)
     preferences.adjustments = {{"maghrib", 60}, {"isha", -60}};
     EXPECT_EQ(errorOf([&] { PrayerEngine::nextPrayer(Date::since1970(1.75e9), makkah, preferences); }),
               PrayerError::invalidSchedule);
+}
+
+// Where each day of a polar season takes its own fallback latitude, a day's Fajr can come before the
+// previous day's Isha. Stepping the clock by minutes through such a week, the next prayer is always the
+// earliest start still ahead among all of the days' starts: none skipped, never back in time.
+TEST(NextPrayer, OverlappingPolarDaysAreShownInTimeOrder)
+{
+    const Place svalbard = makePlace("Longyearbyen", 78.0, 15.6, "Arctic/Longyearbyen");
+    const AppPreferences preferences;
+    const auto scheduleOf = [&](Date day) { return PrayerEngine::schedule(day, svalbard, preferences); };
+
+    // The first day of the year whose Isha comes after the next day's Fajr.
+    std::optional<Date> overlap;
+    for (std::int64_t d = 0; d < 365 && !overlap; ++d) {
+        const Date day = PrayerEngine::calendar(svalbard).addingDays(d, local(svalbard, 2025, 1, 1)).value();
+        const DailySchedule today = scheduleOf(day);
+        const DailySchedule tomorrow = scheduleOf(PrayerEngine::calendar(svalbard).addingDays(1, day).value());
+        if (tomorrow[Prayer::fajr] < today[Prayer::isha]) {
+            EXPECT_TRUE(today.usedPolarFallback && tomorrow.usedPolarFallback) << "the \"Polar estimate\" days";
+            overlap = day;
+        }
+    }
+    ASSERT_TRUE(overlap) << "no overlapping days at 78 N: the fixture no longer shows the case";
+
+    // Every start of the days around the week, in time order.
+    const platform::Calendar calendar = PrayerEngine::calendar(svalbard);
+    std::vector<PrayerEvent> starts;
+    for (std::int64_t d = -3; d <= 9; ++d) {
+        for (const PrayerEvent& event : scheduleOf(calendar.addingDays(d, *overlap).value()).events) {
+            if (event.prayer != Prayer::sunrise) {
+                starts.push_back(event);
+            }
+        }
+    }
+    std::stable_sort(starts.begin(), starts.end(), [](const PrayerEvent& a, const PrayerEvent& b) { return a.date < b.date; });
+
+    const Date begin = calendar.addingDays(-1, *overlap).value();
+    const Date end = calendar.addingDays(6, *overlap).value();
+    std::optional<PrayerEvent> previous;
+    for (Date now = begin; now < end; now = now + 60) {
+        const std::optional<PrayerEvent> next = PrayerEngine::nextPrayer(now, svalbard, preferences);
+        ASSERT_TRUE(next);
+        const auto expected = std::upper_bound(starts.begin(), starts.end(), now,
+                                               [](Date at, const PrayerEvent& event) { return at < event.date; });
+        ASSERT_NE(expected, starts.end());
+        ASSERT_EQ(next->date, expected->date) << "at " << now.secondsSince1970() << " the next start is "
+                                              << rawValue(expected->prayer) << ", not " << rawValue(next->prayer);
+        if (previous) {
+            ASSERT_GE(next->date, previous->date) << "the next prayer went back in time";
+        }
+        previous = next;
+    }
 }
 
 // ---- Qibla ----

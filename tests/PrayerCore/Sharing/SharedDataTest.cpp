@@ -392,6 +392,55 @@ TEST_F(SharedDataStores, UnusableWidgetRecordsReadAsNoneAndStayInPlace)
     }
 }
 
+// The application samples a route at 61 points; a record with far more was not written by it.
+TEST_F(SharedDataStores, AFlightRouteOfMoreThanAThousandPointsReadsAsNone)
+{
+    const auto recordWithRoute = [](std::size_t points) {
+        JSON json = sampleContext().toJSON();
+        JSON route = JSON::array();
+        for (std::size_t i = 0; i < points; ++i) {
+            route.push_back({{"date", 762000000.0 + double(i)}, {"latitude", 1.5}, {"longitude", 100.0},
+                             {"solarAltitude", -3.0}, {"lightPhase", "night"}});
+        }
+        json["flight"] = {{"plan", storedPlanJSON()}, {"distanceKM", 7900}, {"events", JSON::array()},
+                          {"route", std::move(route)}};
+        return json.dump();
+    };
+    const std::optional<UserDefaults> store = own;
+    struct Case {
+        std::size_t points;
+        bool reads;
+    };
+    for (const Case c : {Case{61, true}, Case{1000, true}, Case{1001, false}, Case{50000, false}}) {
+        SCOPED_TRACE(c.points);
+        const std::string text = recordWithRoute(c.points);
+        own.set("widgetContext.v1", PropertyListValue::data(text));
+        const auto read = SharedData::readWidget(store);
+        ASSERT_EQ(read.has_value(), c.reads);
+        if (read) {
+            ASSERT_TRUE(read->flight);
+            EXPECT_EQ(read->flight->route.size(), c.points);
+        }
+        EXPECT_EQ(WidgetContext::routeWithinLimit(text), c.reads);
+        // The decoder refuses the same routes on its own, for any reader that parses first.
+        bool decoded = true;
+        try {
+            WidgetContext::fromJSON(JSON::parse(text));
+        } catch (const JSONDecodingError&) {
+            decoded = false;
+        }
+        EXPECT_EQ(decoded, c.reads);
+    }
+    // Arrays elsewhere in the record are not routes.
+    std::string manyNumbers = "[0";
+    for (int i = 0; i < 1500; ++i) {
+        manyNumbers += ",1";
+    }
+    manyNumbers += "]";
+    EXPECT_TRUE(WidgetContext::routeWithinLimit(R"({"route":)" + manyNumbers + R"(,"flight":{"events":)" + manyNumbers + "}}"));
+}
+
+
 // A store file that is cut short is not a store that holds nothing: the widget record reads as none (the
 // application writes a new one), while the preferences and the flight, which only the user can give back,
 // fail to load; the earlier release's domain is not consulted in their place.

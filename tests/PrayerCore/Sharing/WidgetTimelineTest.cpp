@@ -111,6 +111,23 @@ TEST(WidgetTimeline, LateIshaOfTheCurrentDayIsKept)
     EXPECT_FALSE(contains(dates, today[Prayer::maghrib]));
 }
 
+TEST(WidgetTimeline, YesterdaysIshaAfterMidnightIsListed)
+{
+    // Further north the night's middle, and so Isha, falls after midnight: just after midnight the
+    // previous day's Isha is still to come, and the widget must change when it begins.
+    const Place tromso {UUID(), "Tromso", 68.5, 18.96, "Europe/Oslo"};
+    AppPreferences preferences;
+    preferences.profile = CalculationProfile::muslimWorldLeague;
+    const auto yesterday = PrayerEngine::schedule(local(tromso, 2025, 5, 1, 12), tromso, preferences);
+    const Date from = local(tromso, 2025, 5, 2, 0, 1);
+    ASSERT_GT(yesterday[Prayer::isha], from) << "the fixture no longer has an Isha after midnight";
+
+    const auto dates = WidgetTimeline::dates(from, tromso, preferences);
+    expectWellFormed(dates, from);
+    EXPECT_TRUE(contains(dates, yesterday[Prayer::isha]));
+    EXPECT_FALSE(contains(dates, yesterday.day)) << "nothing before from";
+}
+
 TEST(WidgetTimeline, DayStartsAreLocalMidnightsAcrossAClockChange)
 {
     // Berlin moves its clocks forward in the night to 30 March 2025: that day is 23 hours long, so the

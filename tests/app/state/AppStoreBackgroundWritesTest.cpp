@@ -90,15 +90,19 @@ TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
 {
     auto store = harness.makeStore();
     harness.settle();
-    // Something that is not a file where the settings belong: the write fails on the writer's thread.
+    // Something that is not a file takes the settings' place after the save was taken (a file already
+    // unreadable then is refused at once, as unreadable settings): the write fails on the writer's thread.
     const auto file = harness.folder.path() / "standard.plist";
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
     AppPreferences preferences = manualPreferences();
     preferences.advanceMinutes = 3;
-    store->setPreferences(preferences);
-    store->savePreferences();
-    EXPECT_FALSE(store->error());
+    {
+        HeldWriter held(*harness.standardWriter);
+        store->setPreferences(preferences);
+        store->savePreferences();
+        EXPECT_FALSE(store->error());
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+    }
     harness.standardWriter->flush();
     harness.settle();
     ASSERT_TRUE(store->error());

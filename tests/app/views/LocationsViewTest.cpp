@@ -195,14 +195,63 @@ TEST_F(LocationsViewTest, TheZonePickerOffersEveryIdentifierAndNarrowsAsYouType)
     picker.lineEdit()->setText("Atlantis/Capital");
     emit picker.lineEdit()->editingFinished();
     EXPECT_EQ(view->zone(), "Asia/Makassar") << "text that names no zone changes nothing";
-    EXPECT_EQ(picker.currentText(), "Asia/Makassar");
+    EXPECT_EQ(picker.currentText(), "Atlantis/Capital") << "and is not replaced behind the user's back";
 
+    picker.lineEdit()->setText("Asia/Makassar");
     type("name", "Makassar");
     type("latitude", "-5.1477");
     type("longitude", "119.4327");
     find<QPushButton>("saveCoordinates").click();
     EXPECT_EQ(store->preferences().manualPlace->timeZoneID, "Asia/Makassar");
     EXPECT_EQ(view->zone(), "Asia/Makassar") << "the zone keeps its choice after saving";
+}
+
+TEST_F(LocationsViewTest, ATypedZoneMustNameAZoneWhole)
+{
+    open();
+    auto& picker = find<QComboBox>("zone");
+    const std::string unknownZone = "Choose a time zone from the list. The typed text does not name one.";
+    picker.lineEdit()->setText("Etc/UTC");
+    emit picker.lineEdit()->editingFinished();
+    ASSERT_EQ(view->zone(), "Etc/UTC");
+
+    struct Case {
+        const char* text;
+        const char* saved; // none: refused
+    };
+    const Case cases[] = {
+        {"Europe/Par", nullptr}, {"", nullptr}, {" Europe/Paris", nullptr}, {"Paris", nullptr},
+        {"europe/paris", "Europe/Paris"}, {"Etc/UTC", "Etc/UTC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        store->setError(std::nullopt);
+        const AppPreferences before = store->preferences();
+        const int reloads = harness.widgets.reloads;
+        type("name", "Paris");
+        type("latitude", "48.8566");
+        type("longitude", "2.3522");
+        picker.lineEdit()->setText(c.text);
+        emit picker.lineEdit()->editingFinished(); // leaving the field for the button
+        find<QPushButton>("saveCoordinates").click();
+        if (!c.saved) {
+            EXPECT_EQ(store->error(), unknownZone);
+            EXPECT_EQ(store->preferences(), before);
+            EXPECT_EQ(harness.widgets.reloads, reloads) << "nothing saved";
+            EXPECT_EQ(picker.currentText(), c.text) << "the fields keep their text";
+            EXPECT_EQ(find<QLineEdit>("name").text(), "Paris");
+            EXPECT_EQ(find<QLineEdit>("latitude").text(), "48.8566");
+        } else {
+            EXPECT_EQ(store->error(), std::nullopt);
+            ASSERT_TRUE(store->preferences().manualPlace);
+            EXPECT_EQ(stored().manualPlace->timeZoneID, c.saved);
+            EXPECT_EQ(picker.currentText(), c.saved);
+            EXPECT_EQ(view->zone(), c.saved);
+        }
+    }
+    // The message is translated where it is shown.
+    EXPECT_EQ(PrayerCore::AppLanguage::indonesian().text(unknownZone),
+              "Pilih zona waktu dari daftar. Teks yang diketik bukan nama zona waktu.");
 }
 
 TEST(LocationsViewSamePlace, NeedsBothCoordinatesWithinATenThousandthAndTheSameZone)

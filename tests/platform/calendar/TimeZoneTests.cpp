@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
 
 using calendar_test::utc;
 using calendar_test::zone;
@@ -129,4 +135,109 @@ TEST(TimeZone, EqualityFollowsTheZone)
     EXPECT_EQ(zone("Europe/Berlin"), zone("Europe/Berlin"));
     EXPECT_FALSE(zone("Europe/Berlin") == zone("Europe/Paris"));
     EXPECT_EQ(zone("Europe/Berlin").identifier(), "Europe/Berlin");
+}
+
+// A folder standing in for the machine's root: its own etc/ and a small zone database of copied files.
+class SystemZoneRoot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = std::filesystem::path(::testing::TempDir()) / ("zone-root-" + std::to_string(::getpid()) + "-" +
+                                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "etc");
+        for (const char* name : {"Asia/Tokyo", "Asia/Seoul", "Europe/Paris", "Etc/UTC"}) {
+            std::filesystem::create_directories((zoneinfo() / name).parent_path());
+            std::filesystem::copy_file(std::filesystem::path("/usr/share/zoneinfo") / name, zoneinfo() / name);
+        }
+        // A link with the same bytes behind it must not be taken for the zone itself.
+        std::filesystem::create_symlink("Asia/Tokyo", zoneinfo() / "Japan");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    std::filesystem::path zoneinfo() const { return root_ / "usr/share/zoneinfo"; }
+    void copyAsLocaltime(const char* name) { std::filesystem::copy_file(zoneinfo() / name, root_ / "etc/localtime"); }
+    void writeTimezone(const char* text) { std::ofstream(root_ / "etc/timezone") << text; }
+    std::string current(std::optional<std::string> tz = std::nullopt) const
+    {
+        return TimeZone::current(TimeZone::Sources{root_, std::move(tz)}).identifier();
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(SystemZoneRoot, ACopiedLocaltimeIsKnownByItsContent)
+{
+    copyAsLocaltime("Asia/Tokyo");
+    EXPECT_EQ(current(), "Asia/Tokyo");
+}
+
+TEST_F(SystemZoneRoot, ACopyOutranksAStaleZoneNameBesideIt)
+{
+    copyAsLocaltime("Asia/Tokyo");
+    writeTimezone("Europe/Paris\n");
+    EXPECT_EQ(current(), "Asia/Tokyo");
+}
+
+TEST_F(SystemZoneRoot, ALinkIntoTheDatabaseIsReadByItsName)
+{
+    std::filesystem::create_symlink(zoneinfo() / "Asia/Seoul", root_ / "etc/localtime");
+    EXPECT_EQ(current(), "Asia/Seoul");
+}
+
+TEST_F(SystemZoneRoot, WithoutAMatchTheRecordedNameOrGMT)
+{
+    std::ofstream(root_ / "etc/localtime") << "TZif2 not a zone of this database";
+    EXPECT_EQ(current(), "GMT") << "nothing can be known";
+    writeTimezone("Europe/Paris\n");
+    EXPECT_EQ(current(), "Europe/Paris");
+}
+
+TEST_F(SystemZoneRoot, NothingAtAllIsGMT)
+{
+    EXPECT_EQ(current(), "GMT");
+}
+
+TEST_F(SystemZoneRoot, ARuleInTZGivesAZoneOfExactlyThatRule)
+{
+    copyAsLocaltime("Asia/Tokyo"); // TZ wins over the file
+    struct Case {
+        const char* tz;
+        Heliq::Date at;
+        int offset;
+        const char* abbreviation;
+    };
+    const Case cases[] = {
+        {"<+0530>-5:30", utc(2025, 7, 1), 5 * 3600 + 30 * 60, "+0530"},
+        {"<+0530>-5:30", utc(1950, 1, 1), 5 * 3600 + 30 * 60, "+0530"},
+        {"JST-9", utc(2025, 1, 1), 9 * 3600, "JST"},
+        {"<-03>3", utc(2060, 7, 1), -3 * 3600, "-03"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", utc(2025, 7, 1), 2 * 3600, "CEST"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", utc(2025, 1, 15), 3600, "CET"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", utc(2300, 7, 1), 2 * 3600, "CEST"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2025, 1, 15), 11 * 3600, "AEDT"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2025, 7, 1), 10 * 3600, "AEST"},
+    };
+    for (const Case& c : cases) {
+        const TimeZone zone = TimeZone::current(TimeZone::Sources{root_, c.tz});
+        EXPECT_EQ(zone.identifier(), c.tz);
+        EXPECT_EQ(zone.secondsFromGMT(c.at), c.offset) << c.tz;
+        EXPECT_EQ(zone.abbreviation(c.at), c.abbreviation) << c.tz;
+        // Places keep the identifier: it must name the same zone again, in this process or another.
+        EXPECT_TRUE(TimeZone::isKnown(c.tz)) << c.tz;
+    }
+    // Summer time starts at 02:00 local on the last Sunday of March (30 March 2025).
+    const TimeZone cet = TimeZone::current(TimeZone::Sources{root_, "CET-1CEST,M3.5.0,M10.5.0/3"});
+    EXPECT_EQ(cet.secondsFromGMT(utc(2025, 3, 30, 0, 59, 59)), 3600);
+    EXPECT_EQ(cet.secondsFromGMT(utc(2025, 3, 30, 1)), 7200);
+}
+
+TEST_F(SystemZoneRoot, TZThatNamesNothingIsGMT)
+{
+    copyAsLocaltime("Asia/Tokyo");
+    for (const char* tz : {"Nowhere/Else", "JST", "ABC-99", "<+05", "JST-9,"}) {
+        EXPECT_EQ(current(tz), "GMT") << tz;
+    }
+    EXPECT_EQ(current(""), "UTC");
+    EXPECT_EQ(current(":Asia/Seoul"), "Asia/Seoul");
 }

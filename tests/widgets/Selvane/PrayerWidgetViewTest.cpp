@@ -4,6 +4,9 @@
 
 #include "widgets/widgetkit/TextTimer.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
+#include "widgets/Selvane/WidgetQiblaView.hpp"
+#include "Heliq/Qibla.hpp"
+#include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>
@@ -181,8 +184,45 @@ TEST(PrayerWidgetViewTest, RightToLeftKeepsTheNextPrayerRowAndDialLeftToRight)
 TEST(PrayerWidgetViewTest, InvalidRecordPlaceOnlyDropsTheQiblaColumn)
 {
     PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
-    entry.context->place.latitude = 95;
+    WidgetContext invalid = *entry.context;
+    invalid.place.latitude = 95;
+    entry.context = std::make_shared<const WidgetContext>(std::move(invalid));
     const auto widget = view(entry);
     EXPECT_FALSE(has(widget.get(), "qibla"));
     EXPECT_TRUE(has(widget.get(), "dayRow"));
+}
+
+// After landing the times are the arrival airport's; the name, the clock texts and the Qibla must be too.
+TEST(PrayerWidgetViewTest, ALandedFlightsEntryNamesAndUsesTheArrivalAirport)
+{
+    const FlightEstimate estimate = flight();
+    const Place arrival = jed().place();
+    struct Case {
+        const char* when;
+        Heliq::Date date;
+        const Place& expected;
+    };
+    const Case cases[] = {
+        {"before departure", estimate.plan.departure - 1, jakarta()},
+        {"at landing", estimate.plan.arrival, arrival},
+        {"three hours after landing", estimate.plan.arrival + 3 * 3600, arrival},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const PrayerEntry entry = PrayerEntry::make(c.date, record(estimate));
+        ASSERT_TRUE(entry.next);
+        const auto widget = view(entry);
+        ASSERT_TRUE(has(widget.get(), "scheduleContent"));
+        const AppPreferences preferences = entry.context->groundPreferences(c.date);
+        EXPECT_EQ(textOf(widget.get(), "placeName").toStdString(), c.expected.name);
+        EXPECT_EQ(textOf(widget.get(), "nextPrayerTime").toStdString(),
+                  PrayerFormat::time(entry.next->date, c.expected, preferences));
+        const auto* qibla = dynamic_cast<const WidgetQiblaView*>(widget->findChild<QWidget*>("qibla"));
+        ASSERT_NE(qibla, nullptr);
+        EXPECT_DOUBLE_EQ(qibla->bearing(), Heliq::Qibla({c.expected.latitude, c.expected.longitude}).direction);
+    }
+    // Jeddah's clock is four hours behind Jakarta's: a landed entry read on Jakarta's clock was the fault.
+    const PrayerEntry landed = PrayerEntry::make(estimate.plan.arrival + 3 * 3600, record(estimate));
+    EXPECT_NE(textOf(view(landed).get(), "nextPrayerTime").toStdString(),
+              PrayerFormat::time(landed.next->date, jakarta(), landed.context->preferences));
 }
