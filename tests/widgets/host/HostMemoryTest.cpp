@@ -110,11 +110,15 @@ TEST(WidgetHostMemory, AThirtyMegabyteRecordLeavesTheHostUnderOneHundredMegabyte
     // The host reads the record and builds its timelines at once; give it time to settle (or to grow).
     // Reading a defaults file this large costs its bytes a few times over while it is read; what must stay
     // bounded is what the host keeps once its timelines are built.
+    // It has settled once its resident size stays the same for a second; a loaded machine may take a while.
     long resident = 0;
     long peak = 0;
-    for (int i = 0; i < 60 && process.state() == QProcess::Running; ++i) {
+    int steady = 0;
+    for (int i = 0; i < 300 && steady < 10 && process.state() == QProcess::Running; ++i) {
         QThread::msleep(100);
-        resident = statusKB(process.processId(), "VmRSS");
+        const long now = statusKB(process.processId(), "VmRSS");
+        steady = i >= 20 && now == resident ? steady + 1 : 0;
+        resident = now;
         peak = statusKB(process.processId(), "VmHWM");
     }
     const bool running = process.state() == QProcess::Running;
