@@ -12,6 +12,7 @@
 #include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/QtLocationManager.hpp"
 #include "services/desktop/QtTimerService.hpp"
+#include "services/desktop/TimedatedZone.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/XdgAutostartLoginItem.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
@@ -37,6 +38,8 @@ struct DesktopServices::Parts {
     std::optional<platform::UserDefaults> groupStore;
     platform::SystemClock clock;
     platform::QtTimerService timers;
+    // Before the observers: its view of timedated's zone is updated before they pass the change on.
+    platform::TimedatedZone systemZone;
     platform::DesktopSystemObservers observers;
     platform::QtLocationManager location;
     platform::GazetteerGeocoder geocoder;
@@ -111,7 +114,7 @@ AppServices DesktopServices::appServices()
     };
     return AppServices {p.clock, p.timers, p.observers, p.location, p.geocoder, *p.notifications,
                         p.loginItem, p.workspace, p.widgets, p.executor, std::move(storage),
-                        [] { return platform::TimeZone::current().identifier(); }};
+                        [&p] { return p.systemZone.currentIdentifier(); }};
 }
 
 } // namespace Orvessa
