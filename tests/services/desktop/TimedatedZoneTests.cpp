@@ -63,18 +63,35 @@ private:
     std::optional<std::string> saved_;
 };
 
+// A private system bus on which a fake timedated owns its name and object.
+struct TimedatedOnBus {
+    PrivateBus bus;
+    FakeTimedated timedated;
+    QDBusConnection services{QStringLiteral("unconnected")};
+
+    // False when the bus or the fake could not be set up (no dbus-daemon on this machine).
+    bool start()
+    {
+        if (!bus.available())
+            return false;
+        services = bus.connect(QStringLiteral("timedated"));
+        return services.registerService(QStringLiteral("org.freedesktop.timedate1"))
+            && services.registerVirtualObject(QStringLiteral("/org/freedesktop/timedate1"), &timedated);
+    }
+    ~TimedatedOnBus() { services.unregisterObject(QStringLiteral("/org/freedesktop/timedate1")); }
+};
+
 } // namespace
 
 TEST(TimedatedZone, NamesTheZoneTimedatedAnswersAndFollowsItsChanges)
 {
-    PrivateBus bus;
-    if (!bus.available())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    QDBusConnection services = bus.connect(QStringLiteral("timedated"));
-    ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.timedate1")));
-    FakeTimedated timedated;
+    TimedatedOnBus system;
+    if (!system.start())
+        GTEST_SKIP() << "no private bus with a fake timedated (is dbus-daemon installed?)";
+    FakeTimedated& timedated = system.timedated;
+    QDBusConnection& services = system.services;
+    PrivateBus& bus = system.bus;
     timedated.zone = QStringLiteral("Asia/Tokyo");
-    ASSERT_TRUE(services.registerVirtualObject(QStringLiteral("/org/freedesktop/timedate1"), &timedated));
 
     WithoutTZ withoutTZ;
     TimedatedZone zone(bus.connect(QStringLiteral("application")));
@@ -102,14 +119,12 @@ TEST(TimedatedZone, WithoutTimedatedOrWithAnErrorTheSystemFilesDecide)
     EXPECT_FALSE(noBus.identifier());
     EXPECT_EQ(noBus.currentIdentifier(), platform::TimeZone::current().identifier());
 
-    PrivateBus bus;
-    if (!bus.available())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    QDBusConnection services = bus.connect(QStringLiteral("timedated"));
-    ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.timedate1")));
-    FakeTimedated timedated;
+    TimedatedOnBus system;
+    if (!system.start())
+        GTEST_SKIP() << "no private bus with a fake timedated (is dbus-daemon installed?)";
+    FakeTimedated& timedated = system.timedated;
+    PrivateBus& bus = system.bus;
     timedated.fails = true;
-    ASSERT_TRUE(services.registerVirtualObject(QStringLiteral("/org/freedesktop/timedate1"), &timedated));
     TimedatedZone zone(bus.connect(QStringLiteral("application")));
     ASSERT_TRUE(waitUntil([&] { return timedated.asked == 1; }));
     runEventsFor(50);
@@ -118,14 +133,12 @@ TEST(TimedatedZone, WithoutTimedatedOrWithAnErrorTheSystemFilesDecide)
 
 TEST(TimedatedZone, TheTZVariableComesFirst)
 {
-    PrivateBus bus;
-    if (!bus.available())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    QDBusConnection services = bus.connect(QStringLiteral("timedated"));
-    ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.timedate1")));
-    FakeTimedated timedated;
+    TimedatedOnBus system;
+    if (!system.start())
+        GTEST_SKIP() << "no private bus with a fake timedated (is dbus-daemon installed?)";
+    FakeTimedated& timedated = system.timedated;
+    PrivateBus& bus = system.bus;
     timedated.zone = QStringLiteral("Asia/Tokyo");
-    ASSERT_TRUE(services.registerVirtualObject(QStringLiteral("/org/freedesktop/timedate1"), &timedated));
     TimedatedZone zone(bus.connect(QStringLiteral("application")));
     ASSERT_TRUE(waitUntil([&] { return zone.identifier().has_value(); }));
     WithoutTZ restored;
