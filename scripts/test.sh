@@ -27,11 +27,14 @@ run_suite() {
 
 echo "== normal build"
 # Optimised without debug information, and the sanitizer build with line tables only (enough for the
-# sanitizers' stack traces): full debug information made the whole run half again as long.
-run_suite build/ci-release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+# sanitizers' stack traces): full debug information made the whole run half again as long. -O1 keeps the
+# optimiser's view of the code at a good part of -O2's compile time; the sanitizer build leaves out the
+# screenshot programs, which the normal build already compiles.
+run_suite build/ci-release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 echo "== address and undefined-behaviour sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF
+run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF \
+          -DORVESSA_BUILD_SCREENSHOTS=OFF
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets"

@@ -191,18 +191,31 @@ TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
     std::int64_t lastSeen = 0;
     int advanced = 0;
     for (int kill = 0; kill < 60; ++kill) {
+        // The kill moment counts from the child's first change, not from the fork: starting a process
+        // (and its writer thread) costs far more than a write under the sanitizers.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             ManualExecutor executor;
             auto writer = std::make_shared<BackgroundWriter>(executor);
             const UserDefaults defaults = UserDefaults(file).writingInBackground(writer);
             for (std::int64_t sequence = lastSeen + 1;; ++sequence) {
                 defaults.set("record", Value::dictionary({{"sequence", Value::integer(sequence)},
                                                           {"padding", Value::string(padding)}}));
+                if (sequence == lastSeen + 1) {
+                    const char byte = 1;
+                    [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+                }
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
         }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(std::exp(logDelay(random)))));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
