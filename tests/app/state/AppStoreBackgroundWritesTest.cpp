@@ -114,8 +114,11 @@ TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
 TEST_F(AppStoreBackgroundWrites, AFailedWidgetRecordIsReportedAsSuchAndReloadsNothing)
 {
     auto store = harness.makeStore();
+    // The record of the first refresh is written (and its reload counted) before the folder takes its place.
+    harness.groupWriter->flush();
     harness.settle();
     const int reloads = harness.widgets.reloads;
+    std::filesystem::remove(harness.folder.path() / "group.plist");
     std::filesystem::create_directory(harness.folder.path() / "group.plist");
     store->refresh();
     harness.groupWriter->flush();
@@ -128,6 +131,8 @@ TEST_F(AppStoreBackgroundWrites, AFailedWidgetRecordIsReportedAsSuchAndReloadsNo
 TEST_F(AppStoreBackgroundWrites, TheWidgetsReloadOnlyOnceTheirRecordIsWritten)
 {
     auto store = harness.makeStore();
+    // The first refresh's record is written and its reload counted before the count is taken.
+    harness.groupWriter->flush();
     harness.settle();
     const int reloads = harness.widgets.reloads;
     {

@@ -191,8 +191,7 @@ TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
     std::int64_t lastSeen = 0;
     int advanced = 0;
     for (int kill = 0; kill < 60; ++kill) {
-        // The kill moment counts from the child's first change, not from the fork: starting a process
-        // (and its writer thread) costs far more than a write under the sanitizers.
+        // The kill moment counts from the child's first completed write, not from the fork.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -206,6 +205,10 @@ TEST(BackgroundWriterCrash, AKilledProcessLeavesTheLastCompletedWriteWhole)
                 defaults.set("record", Value::dictionary({{"sequence", Value::integer(sequence)},
                                                           {"padding", Value::string(padding)}}));
                 if (sequence == lastSeen + 1) {
+                    // The first record is on the disk before the parent starts counting towards its kill:
+                    // starting the writer's thread costs far more than a write under the sanitizers, and a
+                    // child killed before any write shows nothing.
+                    writer->flush();
                     const char byte = 1;
                     [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
                 }
