@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace WidgetHost {
@@ -185,8 +186,12 @@ void Host::save()
         return;
     }
     if (platform::BackgroundWriter* writer = store_->defaults().writer()) {
-        writer->afterWrites([host = QPointer<Host>(this)] {
-            if (host) {
+        // Only the latest save clears a failure, and only one handed over after the failure was heard: the
+        // writer may report a failed write before (or after) the moment its follower is registered, so a
+        // save no later than the failure may be the one that failed.
+        const std::uint64_t save = ++saves_;
+        writer->afterWrites([host = QPointer<Host>(this), save] {
+            if (host && host->saves_ == save && save > host->failedAt_) {
                 host->saveError_.clear();
             }
         });
@@ -218,6 +223,7 @@ void Host::updateAutostart(bool wanted)
 
 void Host::saveFailed(const std::string& description)
 {
+    failedAt_ = saves_;
     // The widgets stay where they are on screen; the next move or change tries again.
     saveError_ = QString::fromStdString(description);
     std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", description.c_str());

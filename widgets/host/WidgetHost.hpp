@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,8 @@ private:
     QPointer<WidgetGallery> gallery_;
     bool locked_ = false;
     QString saveError_;
+    std::uint64_t saves_ = 0;    // saves handed to the background writer so far
+    std::uint64_t failedAt_ = 0; // the number of saves handed over when the last failure was heard
     QString autostartError_;
 };
 

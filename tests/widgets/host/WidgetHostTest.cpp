@@ -29,6 +29,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace PrayerCore;
@@ -330,9 +331,20 @@ TEST_F(WidgetHostTest, PlacementsSavedInTheBackgroundLandAndAFailedSaveIsHeard)
               [](const QString&) {});
     WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
     ASSERT_NE(window, nullptr);
+    // A move reaches the host through the window system's events, later on a loaded machine: let them
+    // come, the writer write and its outcome arrive, until `done` holds.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int round = 0; round < 500 && !done(); ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            writer->flush();
+            executor.runAll();
+        }
+    };
     window->move(300, 400);
-    writer->flush();
-    executor.runAll();
+    settleUntil([&] {
+        const auto stored = placements().load();
+        return stored.size() == 1 && stored[0].position == QPoint(300, 400);
+    });
     EXPECT_TRUE(host.saveError().isEmpty());
     const auto stored = placements().load();
     ASSERT_EQ(stored.size(), 1u);
@@ -342,14 +354,12 @@ TEST_F(WidgetHostTest, PlacementsSavedInTheBackgroundLandAndAFailedSaveIsHeard)
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     window->move(50, 60);
-    writer->flush();
-    executor.runAll();
+    settleUntil([&] { return !host.saveError().isEmpty(); });
     EXPECT_TRUE(host.saveError().contains(QString::fromStdString(file.string()))) << host.saveError().toStdString();
 
     std::filesystem::remove(file);
     window->move(70, 80);
-    writer->flush();
-    executor.runAll();
+    settleUntil([&] { return host.saveError().isEmpty(); });
     EXPECT_TRUE(host.saveError().isEmpty()) << "the next save tries again";
     EXPECT_EQ(placements().load().at(0).position, QPoint(70, 80));
 }
