@@ -38,7 +38,8 @@ struct DesktopServices::Parts {
     std::optional<platform::UserDefaults> groupStore;
     platform::SystemClock clock;
     platform::QtTimerService timers;
-    // Before the observers: its view of timedated's zone is updated before they pass the change on.
+    // Before the observers: its view of timedated's zone is updated before they pass the change on, and
+    // it hears of every zone change first (see the constructor), so that the store reads the new zone.
     platform::TimedatedZone systemZone;
     platform::DesktopSystemObservers observers;
     platform::QtLocationManager location;
@@ -67,6 +68,8 @@ std::filesystem::path gazetteerFile()
 
 DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>(gazetteerFile()))
 {
+    // The first to hear of a zone change, before the store's own handler asks for the zone.
+    parts_->systemZone.follow(parts_->observers);
     parts_->notifications = platform::DesktopNotificationCenter::forDesktop(parts_->clock, parts_->notificationWriter);
     if (!parts_->notifications) {
         // Without a home folder the reminders live in a private temporary folder for this session.

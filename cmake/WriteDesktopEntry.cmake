@@ -1,6 +1,6 @@
 # Run by `cmake --install` (see OrvessaDesktopEntry.cmake): writes one desktop entry for the prefix of this
-# install and installs it. Reads ORVESSA_ENTRY_TEMPLATE, ORVESSA_ENTRY_OUTPUT, ORVESSA_ENTRY_PROGRAM and
-# ORVESSA_ENTRY_DESTINATION (both relative to the prefix, or absolute).
+# install and installs it. Reads ORVESSA_ENTRY_TEMPLATE, ORVESSA_ENTRY_NAME (the installed file's name),
+# ORVESSA_ENTRY_PROGRAM and ORVESSA_ENTRY_DESTINATION (both relative to the prefix, or absolute).
 
 if(IS_ABSOLUTE "${ORVESSA_ENTRY_PROGRAM}")
   set(program "${ORVESSA_ENTRY_PROGRAM}")
@@ -39,10 +39,14 @@ endif()
 string(REPLACE "\\" "\\\\" EXEC "${exec}")
 string(REPLACE "\\" "\\\\" TRYEXEC "${program}")
 
-# Staged per destination, so that installs into two prefixes at once do not share a file.
-string(MD5 staging "$ENV{DESTDIR}${destination}")
-get_filename_component(output_folder "${ORVESSA_ENTRY_OUTPUT}" DIRECTORY)
-get_filename_component(output_name "${ORVESSA_ENTRY_OUTPUT}" NAME)
-set(output "${output_folder}/${staging}/${output_name}")
+# Written in a private temporary folder of this install (never in the build folder, which the user who
+# installs may not be allowed to write), then installed from there like any other file.
+execute_process(COMMAND mktemp -d -t orvessa-desktop-entry.XXXXXXXX
+                OUTPUT_VARIABLE staging OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made ERROR_VARIABLE why)
+if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${staging}")
+  message(FATAL_ERROR "No temporary folder for the desktop entry ${ORVESSA_ENTRY_NAME}: ${why}")
+endif()
+set(output "${staging}/${ORVESSA_ENTRY_NAME}")
 configure_file("${ORVESSA_ENTRY_TEMPLATE}" "${output}" @ONLY)
 file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${output}")
+file(REMOVE_RECURSE "${staging}")

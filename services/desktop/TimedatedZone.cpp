@@ -7,7 +7,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -22,7 +21,8 @@ const QString timezone = QStringLiteral("Timezone");
 
 } // namespace
 
-TimedatedZone::TimedatedZone(QDBusConnection systemBus, QObject* parent) : QObject(parent), bus_(std::move(systemBus))
+TimedatedZone::TimedatedZone(QDBusConnection systemBus, std::filesystem::path root, QObject* parent)
+    : QObject(parent), bus_(std::move(systemBus)), root_(std::move(root))
 {
     if (!bus_.isConnected()) {
         return;
@@ -34,22 +34,38 @@ TimedatedZone::TimedatedZone(QDBusConnection systemBus, QObject* parent) : QObje
 
 std::string TimedatedZone::currentIdentifier() const
 {
+    TimeZone::Sources sources = TimeZone::Sources::ofThisMachine();
+    sources.root = root_;
     // TZ is the user's word for this process; the machine's own zone only without it.
-    if (std::getenv("TZ") == nullptr && identifier_) {
+    if (!sources.tz && identifier_) {
         return *identifier_;
     }
-    return TimeZone::current().identifier();
+    return TimeZone::current(sources).identifier();
+}
+
+void TimedatedZone::follow(SystemObservers& observers)
+{
+    following_ = observers.observe(SystemEvent::timeZoneChanged, [this] { localTimeChanged(); });
+}
+
+void TimedatedZone::localTimeChanged()
+{
+    identifier_.reset();
+    if (bus_.isConnected()) {
+        ask();
+    }
 }
 
 void TimedatedZone::ask()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
     call << interfaceName << timezone;
+    const std::uint64_t question = ++lastQuestion_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, question](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *finished;
-        if (!reply.isError()) {
+        if (question == lastQuestion_ && !reply.isError()) {
             take(reply.value().variant());
         }
     });

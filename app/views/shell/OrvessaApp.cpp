@@ -169,6 +169,9 @@ void OrvessaApp::start()
             using platform::StatusNotifierItem;
             const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/icons");
             item_->setIcon(trayIconName, QFileInfo(icons).isDir() ? icons : QString(), trayPixmaps());
+            // Panels list the item by its title, as the application's name; the product name is not
+            // translated. The mark's description is the tooltip's heading.
+            item_->setTitle(QStringLiteral("Orvessa"));
             updateTrayTexts();
             connect(item_, &StatusNotifierItem::stateChanged, this, &OrvessaApp::updateTray);
             connect(item_, &StatusNotifierItem::activateRequested, this, [this](QPoint at) { togglePanel(at); });
@@ -230,7 +233,6 @@ void OrvessaApp::updateTrayTexts()
     if (item_ != nullptr) {
         // Each setter announces only what changed: on a tick, the label and the tooltip's second line.
         const QString mark = QString::fromStdString(store_.preferences().language.text("Masjid al-Haram and Ka'bah · Orvessa"));
-        item_->setTitle(mark);
         item_->setToolTip(mark, title);
         item_->setLabel(title, labelGuide(title));
     }

@@ -1,7 +1,9 @@
 // `cmake --install` into a prefix of the test's own: every installed desktop entry is valid, names the
-// program installed under that prefix, and writes it so that the simplest launcher can run it.
+// program installed under that prefix, and writes it so that the simplest launcher can run it; and a user
+// who can read the build folder but not write it can install from it.
 
 #include "services/desktop/DesktopEntryExec.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -57,19 +59,17 @@ bool haveValidator()
     return run("command -v desktop-file-validate").succeeded;
 }
 
-// The validator's complaints, less the two that only say it is older than the format the entries use
-// (Debian 12's knows neither Version 1.5 nor its key SingleMainWindow).
+// Every error, warning and hint of the validator (Debian 12's knows the format up to Version 1.4).
 std::vector<std::string> complaints(const fs::path& entry)
 {
     const Run validation = run("desktop-file-validate " + shellQuoted(entry.string()));
     std::vector<std::string> lines;
     std::istringstream text(validation.output);
-    for (std::string line; std::getline(text, line);) {
-        if (line.empty() || line.find("value \"1.5\" for key \"Version\"") != std::string::npos
-            || line.find("key \"SingleMainWindow\"") != std::string::npos)
-            continue;
-        lines.push_back(line);
-    }
+    for (std::string line; std::getline(text, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    if (!validation.succeeded && lines.empty())
+        lines.push_back("the validator failed");
     return lines;
 }
 
@@ -109,10 +109,10 @@ std::vector<fs::path> entriesIn(const fs::path& prefix)
     return entries;
 }
 
-std::string install(const fs::path& prefix, const std::string& extra = {})
+std::string install(const fs::path& prefix, const std::string& extra = {}, const std::string& environment = {})
 {
-    const Run installed = run(shellQuoted(ORVESSA_CMAKE_COMMAND) + " --install " + shellQuoted(ORVESSA_BINARY_DIR)
-                              + " --prefix " + shellQuoted(prefix.string()) + extra);
+    const Run installed = run(environment + shellQuoted(ORVESSA_CMAKE_COMMAND) + " --install "
+                              + shellQuoted(ORVESSA_BINARY_DIR) + " --prefix " + shellQuoted(prefix.string()) + extra);
     return installed.succeeded ? std::string() : installed.output.empty() ? "failed" : installed.output;
 }
 
@@ -143,6 +143,8 @@ TEST(DesktopEntryInstall, EveryEntryIsValidAndRunsTheProgramInstalledUnderThePre
         EXPECT_EQ(::access(program->c_str(), X_OK), 0) << *program;
         EXPECT_EQ(keys.count("TryExec") ? keys.at("TryExec") : std::string(), *program);
     }
+    // One main window, so that the shell offers no "New Window", written in the form the validator knows.
+    EXPECT_EQ(mainGroup(prefix / "share/applications/org.orvessa.Orvessa.desktop")["X-GNOME-SingleWindow"], "true");
 }
 
 TEST(DesktopEntryInstall, APrefixThatNeedsQuotingIsQuotedAndReadsBackAsWritten)
@@ -164,6 +166,46 @@ TEST(DesktopEntryInstall, APrefixThatNeedsQuotingIsQuotedAndReadsBackAsWritten)
         const auto program = execProgram(keys.at("Exec"));
         ASSERT_TRUE(program) << keys.at("Exec");
         EXPECT_EQ(fs::path(*program).parent_path(), prefix / "lib" / "Orvessa");
+    }
+}
+
+TEST(DesktopEntryInstall, AUserWhoCannotWriteTheBuildFolderInstallsFromIt)
+{
+    if (!haveValidator())
+        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    if (!storage_test::runsAsSuperuser())
+        GTEST_SKIP() << "installing as a user other than the build folder's owner needs the superuser";
+    storage_test::TemporaryFolder folder;
+    const fs::path home = folder.path() / "home";
+    const fs::path temporary = folder.path() / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(temporary);
+    const fs::path prefix = home / ".local";
+
+    // As "nobody", who may read the build folder but not write it; its own temporary folder, so that what
+    // the install leaves there can be seen.
+    const std::string outcome = storage_test::asOrdinaryUser(
+        [&]() -> std::string {
+            if (::access(ORVESSA_BINARY_DIR, R_OK | X_OK) != 0)
+                return "the build folder cannot be read by the user who installs";
+            if (::access(ORVESSA_BINARY_DIR, W_OK) == 0)
+                return "the build folder can be written by the user who installs: nothing to test";
+            return install(prefix, {}, "TMPDIR=" + shellQuoted(temporary.string()) + " ");
+        },
+        {folder.path(), home, temporary});
+    ASSERT_EQ(outcome, "");
+
+    EXPECT_TRUE(fs::is_empty(temporary)) << "the install cleans up after itself";
+    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps/org.orvessa.Orvessa.svg"));
+    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/symbolic/apps/org.orvessa.Orvessa-symbolic.svg"));
+    const auto entries = entriesIn(prefix);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.filename().string());
+        EXPECT_EQ(complaints(entry), std::vector<std::string> {});
+        const auto program = execProgram(mainGroup(entry).at("Exec"));
+        ASSERT_TRUE(program);
+        EXPECT_EQ(::access(program->c_str(), X_OK), 0) << *program;
     }
 }
 

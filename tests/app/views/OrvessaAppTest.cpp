@@ -295,8 +295,8 @@ TEST_F(OrvessaAppTest, WithoutATrayClosingTheWindowTellsOncePerRunWhereTheApplic
     EXPECT_EQ(notices.size(), 1u);
 }
 
-// The tray item on a panel's bus: the shell hands it the mark's description, the icon and the menu-bar
-// title as its label, keeps the label current, withdraws Qt's icon and opens the panel on a click.
+// The tray item on a panel's bus: the shell hands it the application's name as its title (panels list
+// items by it), the mark's description as the tooltip's heading, the icon and the menu-bar title as its label, keeps the label current, withdraws Qt's icon and opens the panel on a click.
 TEST_F(OrvessaAppTest, TheTrayItemCarriesTheTitleAndAPanelThatShowsItSparesTheNotice)
 {
     PrivateBus bus;
@@ -317,7 +317,7 @@ TEST_F(OrvessaAppTest, TheTrayItemCarriesTheTitleAndAPanelThatShowsItSparesTheNo
 
     EXPECT_EQ(item->iconName(), "org.orvessa.Orvessa-symbolic");
     EXPECT_FALSE(item->iconPixmaps().isEmpty());
-    EXPECT_EQ(item->title(), "Masjid al-Haram and Ka'bah · Orvessa");
+    EXPECT_EQ(item->title(), "Orvessa");
     EXPECT_EQ(item->toolTip().title, "Masjid al-Haram and Ka'bah · Orvessa");
     EXPECT_EQ(item->label(), app->trayTitle());
     EXPECT_EQ(item->toolTip().description, app->trayTitle());
@@ -333,7 +333,8 @@ TEST_F(OrvessaAppTest, TheTrayItemCarriesTheTitleAndAPanelThatShowsItSparesTheNo
     AppPreferences preferences = store->preferences();
     preferences.language = AppLanguage::indonesian();
     store->setPreferences(preferences);
-    EXPECT_EQ(item->title(), "Masjidilharam dan Kakbah · Orvessa");
+    EXPECT_EQ(item->title(), "Orvessa");
+    EXPECT_EQ(item->toolTip().title, "Masjidilharam dan Kakbah · Orvessa");
     EXPECT_EQ(item->label(), app->trayTitle());
 
     // A click on the item opens the panel; another closes it.

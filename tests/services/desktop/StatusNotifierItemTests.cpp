@@ -109,7 +109,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsEveryPropertyToThe
     TestWatcher watcher(panel);
     ASSERT_TRUE(watcher.appear());
     StatusNotifierItem item(application, QStringLiteral("org.orvessa.Orvessa"));
-    item.setTitle(QStringLiteral("Masjid al-Haram and Ka'bah · Orvessa"));
+    item.setTitle(QStringLiteral("Orvessa"));
     item.setIcon(QStringLiteral("org.orvessa.Orvessa-symbolic"), QStringLiteral("/opt/icons"),
                  {platform::StatusNotifierPixmap {1, 1, QByteArray("\xff\x10\x20\x30", 4)}});
     item.setToolTip(QStringLiteral("Masjid al-Haram and Ka'bah · Orvessa"), QStringLiteral("Asr 15:10 (in 1 h)"));
@@ -143,7 +143,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsEveryPropertyToThe
     EXPECT_EQ(values.value("Id").toString(), "org.orvessa.Orvessa");
     EXPECT_EQ(values.value("Category").toString(), "ApplicationStatus");
     EXPECT_EQ(values.value("Status").toString(), "Active");
-    EXPECT_EQ(values.value("Title").toString(), "Masjid al-Haram and Ka'bah · Orvessa");
+    EXPECT_EQ(values.value("Title").toString(), "Orvessa");
     EXPECT_EQ(values.value("IconName").toString(), "org.orvessa.Orvessa-symbolic");
     EXPECT_EQ(values.value("IconThemePath").toString(), "/opt/icons");
     EXPECT_EQ(values.value("ItemIsMenu").toBool(), false);
@@ -196,10 +196,10 @@ TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceInEveryWayTheHostsListen)
     ASSERT_TRUE(waitUntil([&] { return catcher.newLabels.size() == 1 && catcher.changedProperties.size() == 1; }));
     runEventsFor(100);
     EXPECT_EQ(catcher.newLabels, (QList<QStringList> {{"Asr 15:10 (in 1 h)", "Maghrib 18:00 (in 12 h 59 min)"}}));
-    EXPECT_EQ(catcher.newTitle, 0); // the item's title is the mark's description, not the label
-    item.setTitle(QStringLiteral("Masjidilharam dan Kakbah · Orvessa"));
+    EXPECT_EQ(catcher.newTitle, 0); // the item's title is the application's name, not the label
+    item.setTitle(QStringLiteral("Orvessa"));
     ASSERT_TRUE(waitUntil([&] { return catcher.newTitle == 1 && catcher.changedProperties.size() == 2; }));
-    EXPECT_EQ(catcher.changedProperties[1].value("Title").toString(), "Masjidilharam dan Kakbah · Orvessa");
+    EXPECT_EQ(catcher.changedProperties[1].value("Title").toString(), "Orvessa");
     EXPECT_EQ(catcher.changedProperties[0].value("XAyatanaLabel").toString(), "Asr 15:10 (in 1 h)");
     EXPECT_EQ(catcher.changedProperties[0].value("XAyatanaLabelGuide").toString(), "Maghrib 18:00 (in 12 h 59 min)");
     EXPECT_EQ(item.label(), "Asr 15:10 (in 1 h)");
