@@ -61,8 +61,8 @@ DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::fi
     pending_ = file_.load();
     if (file_.holdsUnreadableFile())
         qCWarning(notificationLog,
-                  "The pending notifications in %s could not be read; the file is kept aside when reminders are "
-                  "next scheduled.",
+                  "The pending notifications in %s could not be read; a file that does not read is kept aside "
+                  "when reminders are next scheduled, and anything else there is left as it is.",
                   file_.path().c_str());
     armForEarliest();
 }
