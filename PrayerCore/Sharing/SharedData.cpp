@@ -4,6 +4,7 @@
 #include "platform/storage/AppGroupContainer.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <exception>
 #include <string>
 
 namespace PrayerCore::SharedData {
@@ -44,6 +45,39 @@ std::optional<platform::PropertyListData> ownData(const platform::UserDefaults& 
     throw PrayerError(PrayerError::invalidInput);
 }
 
+AppPreferences decodePreferences(const platform::PropertyListData& bytes)
+{
+    AppPreferences preferences = AppPreferences::fromJSON(parseStoredJSON(textOf(bytes)));
+    if (!preferences.isValid()) {
+        throw PrayerError(PrayerError::invalidInput);
+    }
+    return preferences;
+}
+
+const platform::PropertyListData& ownBytes(const platform::PropertyListValue& value)
+{
+    if (const auto* bytes = value.asData()) {
+        return *bytes;
+    }
+    throw PrayerError(PrayerError::invalidInput);
+}
+
+// Whether a stored widget record decodes (its place and preferences are not judged: a record this
+// program wrote always decodes, so only a damaged one is kept aside, and only once).
+bool widgetValueReads(const platform::PropertyListValue& value)
+{
+    const auto* bytes = value.asData();
+    if (!bytes || !WidgetContext::routeWithinLimit(textOf(*bytes))) {
+        return false;
+    }
+    try {
+        WidgetContext::fromJSON(parseStoredJSON(textOf(*bytes)));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 JSON parseStoredJSON(std::string_view bytes)
@@ -80,10 +114,7 @@ std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defa
         }
     }
 
-    AppPreferences preferences = AppPreferences::fromJSON(parseStoredJSON(textOf(*source)));
-    if (!preferences.isValid()) {
-        throw PrayerError(PrayerError::invalidInput);
-    }
+    AppPreferences preferences = decodePreferences(*source);
     if (fromLegacy) {
         // The identical bytes, not a fresh encoding: what the earlier release wrote is what the user
         // had, and a later release reading either copy sees the same record. A copy that cannot be
@@ -104,6 +135,26 @@ std::optional<SavedFlight> loadFlight(const platform::UserDefaults& defaults)
         return std::nullopt;
     }
     return SavedFlight::fromJSON(parseStoredJSON(textOf(*source)));
+}
+
+AppPreferences preferencesFromValue(const platform::PropertyListValue& value)
+{
+    return decodePreferences(ownBytes(value));
+}
+
+SavedFlight flightFromValue(const platform::PropertyListValue& value)
+{
+    return SavedFlight::fromJSON(parseStoredJSON(textOf(ownBytes(value))));
+}
+
+bool preferencesValueReads(const platform::PropertyListValue& value)
+{
+    try {
+        preferencesFromValue(value);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::optional<platform::UserDefaults> groupDefaults()
@@ -173,11 +224,11 @@ void writeWidget(const std::optional<WidgetContext>& context, const std::optiona
         return;
     }
     if (!context) {
-        store->remove(widgetContextKey);
+        store->remove(widgetContextKey, widgetValueReads);
         return;
     }
     const std::string text = storedJSONText(context->toJSON());
-    store->set(widgetContextKey, platform::PropertyListValue::data(text));
+    store->set(widgetContextKey, platform::PropertyListValue::data(text), widgetValueReads);
 }
 
 } // namespace PrayerCore::SharedData

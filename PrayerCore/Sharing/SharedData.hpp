@@ -42,6 +42,14 @@ std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defa
 // cannot be read or parsed. The plan is not validated here.
 std::optional<SavedFlight> loadFlight(const platform::UserDefaults& defaults);
 
+// The record a value stored in the application's own defaults holds, read as the loaders above read it
+// (the preferences validated too); they throw as the loaders do for a value that does not read.
+// Whoever writes over such a value passes one of these as the UserDefaults::ValueCheck, so that a value
+// that does not read is kept aside first.
+AppPreferences preferencesFromValue(const platform::PropertyListValue& value);
+SavedFlight flightFromValue(const platform::PropertyListValue& value);
+bool preferencesValueReads(const platform::PropertyListValue& value);
+
 // The defaults of the App Group that the running executable's information property list names under
 // "PrayerAppGroup", looked up anew at each call. None when that entry is missing or not a text, is empty,
 // holds an unsubstituted build variable "$(", begins with ".", or names a group that has no container.
@@ -58,7 +66,8 @@ std::optional<WidgetContext> readWidget(const std::optional<platform::UserDefaul
 
 // Stores the record in `groupDefaults()`, or removes it when `context` is none. Without a store nothing
 // happens. Throws JSONEncodingError when the record cannot be written as JSON (nothing is stored then),
-// and platform::StorageError when the store's file cannot be written.
+// and platform::StorageError when the store's file cannot be written. A stored record that is not a
+// readable WidgetContext is kept with the store's file beside it before it is written over.
 void writeWidget(const std::optional<WidgetContext>& context);
 // The same on a given store (nothing happens without one).
 void writeWidget(const std::optional<WidgetContext>& context, const std::optional<platform::UserDefaults>& store);

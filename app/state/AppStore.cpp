@@ -26,6 +26,7 @@ constexpr double tickSeconds = 30.0;
 
 constexpr const char* settingsUnreadableText =
     "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
+constexpr const char* flightUnreadableText = "Saved flight could not be read. Remove the saved flight to start again.";
 
 // The earlier release kept its preferences in a domain of its own; the preview build in another.
 std::string legacyDomain(const std::optional<std::string>& bundleIdentifier)
@@ -154,7 +155,7 @@ void AppStore::loadStoredRecords()
             loadFailed_ = true;
         } catch (const std::exception&) {
             flightLoadFailed_ = true;
-            error_ = "Saved flight could not be read. Remove the saved flight to start again.";
+            error_ = flightUnreadableText;
         }
     }
 }
@@ -288,6 +289,22 @@ void AppStore::settingsFileUnreadable()
     publish(error_, std::string(settingsUnreadableText));
 }
 
+void AppStore::storedFlightUnreadable()
+{
+    publish(flightLoadFailed_, true);
+    publish(error_, std::string(flightUnreadableText));
+}
+
+bool AppStore::flightValueReads(const platform::PropertyListValue& value)
+{
+    try {
+        FlightPrayerEngine::estimate(SharedData::flightFromValue(value).plan);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void AppStore::savePreferences()
 {
     storePreferences(false);
@@ -302,13 +319,15 @@ void AppStore::storePreferences(bool overUnreadable)
         publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
-    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); }, overUnreadable)) {
+    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); },
+                     SharedData::preferencesValueReads, &AppStore::settingsFileUnreadable, overUnreadable)) {
         return;
     }
     refresh();
 }
 
 bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                           const platform::UserDefaults::ValueCheck& readable, void (AppStore::*whenUnreadable)(),
                            bool overUnreadable)
 {
     // Both a record that cannot be written as JSON and a write the disk refuses are reported, not passed
@@ -319,14 +338,22 @@ bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore:
         if (!services_.storage.standard) {
             throw std::runtime_error("No folder for the settings was found.");
         }
-        // A file damaged since start-up (by another program, a full disk) gets what a damaged file gets at
-        // start-up; without this the write below would set it aside and start a new one without a word.
-        if (!overUnreadable
-            && services_.storage.standard->lookup(key).status == platform::UserDefaults::LookupStatus::unreadable) {
-            settingsFileUnreadable();
-            return false;
+        // A file or a value damaged since start-up (by another program, a full disk) gets what a damaged
+        // one gets at start-up; without this the write below would set it aside and start a new one
+        // without a word.
+        if (!overUnreadable) {
+            const auto stored = services_.storage.standard->lookup(key);
+            if (stored.status == platform::UserDefaults::LookupStatus::unreadable) {
+                settingsFileUnreadable();
+                return false;
+            }
+            if (stored.value && !readable(*stored.value)) {
+                (this->*whenUnreadable)();
+                return false;
+            }
         }
-        services_.storage.standard->set(key, platform::PropertyListValue::data(bytes));
+        // The check goes with the write too: a value damaged after the look above is still kept aside.
+        services_.storage.standard->set(key, platform::PropertyListValue::data(bytes), readable);
     } catch (const std::exception& failure) {
         publish(error_, std::string(failure.what()));
         return false;
@@ -340,7 +367,8 @@ void AppStore::resetSettings()
     publish(preferences_, AppPreferences());
     try {
         if (services_.storage.standard) {
-            services_.storage.standard->remove(SharedData::preferencesKey);
+            // Preferences that do not read go with a copy of the file kept beside the new one.
+            services_.storage.standard->remove(SharedData::preferencesKey, SharedData::preferencesValueReads);
         }
     } catch (const std::exception&) {
         // The save below writes the same key and reports a disk that refuses writes.

@@ -154,6 +154,9 @@ private:
     // UserNotificationCenterDelegate
     void willPresentNotification(const PrayerCore::NotificationRequest& request,
                                  std::function<void(platform::NotificationPresentationOptions)> completion) override;
+    void notificationCenterDidFailToKeepRequests(const std::string& description) override;
+    // The reminder status line and the alert of a replacement that failed for `description`.
+    void reminderUpdateFailed(const std::string& description);
 
     void loadStoredRecords();
     // Brings the failures of the records written in the background back to `error`.
@@ -163,13 +166,20 @@ private:
     void failRefresh(const std::string& description);
     // Writes the record's JSON under `key` in the application's defaults; false (with `error` set) when
     // it cannot be encoded or written. A settings file that cannot be read is left as it is (see
-    // settingsFileUnreadable()) unless `overUnreadable`, when it is kept beside the new one.
+    // settingsFileUnreadable()), and so is a value under `key` that `readable` refuses (then
+    // `whenUnreadable` runs), unless `overUnreadable`, when what cannot be read is kept beside the new file.
     bool storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                     const platform::UserDefaults::ValueCheck& readable, void (AppStore::*whenUnreadable)(),
                      bool overUnreadable = false);
     // savePreferences(), and with `overUnreadable` the save of a reset, the user's word to start again.
     void storePreferences(bool overUnreadable);
-    // The settings file cannot be read: the same as unreadable stored preferences, whenever it is found.
+    // The settings file cannot be read, or its preferences cannot: the same as unreadable stored
+    // preferences, whenever it is found.
     void settingsFileUnreadable();
+    // The stored flight cannot be read: the same as an unreadable saved flight, whenever it is found.
+    void storedFlightUnreadable();
+    // Whether a stored flight value is one the store can use: it reads and its plan can be estimated.
+    static bool flightValueReads(const platform::PropertyListValue& value);
     bool authorizedAlways() const;
     // The bodies of the reminder and geocoding tasks. They hold the store weakly and give up once it is gone.
     static platform::Task<void> replaceReminders(std::weak_ptr<AppStore*> weak,

@@ -71,10 +71,7 @@ platform::Task<void> AppStore::replaceReminders(std::weak_ptr<AppStore*> weak,
         co_return;
     }
     if (failure) {
-        store->publish(store->reminderMessage_,
-                       AppMessage {"Reminder update failed. Previous reminders may still be queued."});
-        store->publish(store->error_, store->translated("Could not schedule reminders: {error}",
-                                                        {{"error", store->translated(*failure)}}));
+        store->reminderUpdateFailed(*failure);
         co_return;
     }
     if (!notificationsEnabled) {
@@ -194,6 +191,18 @@ platform::Task<void> AppStore::sendTestNotificationBody(std::weak_ptr<AppStore*>
     if (store) {
         store->publish(store->testingNotification_, false);
     }
+}
+
+void AppStore::reminderUpdateFailed(const std::string& description)
+{
+    publish(reminderMessage_, AppMessage {"Reminder update failed. Previous reminders may still be queued."});
+    publish(error_, translated("Could not schedule reminders: {error}", {{"error", translated(description)}}));
+}
+
+void AppStore::notificationCenterDidFailToKeepRequests(const std::string& description)
+{
+    // A replacement that looked done did not last: told the way a failed replacement is.
+    reminderUpdateFailed(description);
 }
 
 void AppStore::willPresentNotification(const NotificationRequest&,

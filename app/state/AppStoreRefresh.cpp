@@ -151,7 +151,8 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
     SavedFlight record {plan, active};
     // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
     // the background fails later: then the alert says so and the file keeps the flight before.)
-    if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); })) {
+    if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); }, &AppStore::flightValueReads,
+                     &AppStore::storedFlightUnreadable)) {
         return;
     }
     publish(savedFlight_, std::move(record));
@@ -169,7 +170,8 @@ void AppStore::removeFlight()
                 settingsFileUnreadable();
                 return;
             }
-            services_.storage.standard->remove(SharedData::flightKey);
+            // The user's word to let the flight go; one that does not read is kept with a copy of the file.
+            services_.storage.standard->remove(SharedData::flightKey, &AppStore::flightValueReads);
         }
     } catch (const std::exception& failure) {
         // The flight stays stored, so it stays on screen too.

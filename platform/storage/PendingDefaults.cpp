@@ -11,10 +11,16 @@ std::optional<std::optional<PropertyListValue>> PendingDefaults::lookup(std::str
     return found->second.value;
 }
 
-void PendingDefaults::record(std::string key, std::optional<PropertyListValue> value)
+void PendingDefaults::record(std::string key, std::optional<PropertyListValue> value,
+                             std::function<bool(const PropertyListValue&)> readable)
 {
     const std::lock_guard lock(mutex_);
-    changes_.insert_or_assign(std::move(key), Change{std::move(value), nextNumber_++});
+    // The value on the disk is still the one the earlier change was to replace: its check still holds.
+    if (!readable) {
+        if (const auto found = changes_.find(key); found != changes_.end())
+            readable = found->second.readable;
+    }
+    changes_.insert_or_assign(std::move(key), Change{std::move(value), nextNumber_++, std::move(readable)});
 }
 
 PendingDefaults::Batch PendingDefaults::pending() const

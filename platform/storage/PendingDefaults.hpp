@@ -3,6 +3,7 @@
 #include "platform/storage/PropertyListValue.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,10 +19,12 @@ namespace platform {
 // Threading: safe from any thread (the interface records, the domain's writer takes and settles).
 class PendingDefaults {
 public:
-    // One change and the number it was recorded under.
+    // One change, the number it was recorded under, and the test the value it replaces must pass not to
+    // be kept aside (none: any value may be written over).
     struct Change {
         std::optional<PropertyListValue> value;
         std::uint64_t number = 0;
+        std::function<bool(const PropertyListValue&)> readable;
     };
     using Batch = std::map<std::string, Change, std::less<>>;
 
@@ -29,8 +32,9 @@ public:
     // removal. None when no change of that key is pending.
     std::optional<std::optional<PropertyListValue>> lookup(std::string_view key) const;
 
-    // Records a change of `key`, superseding any pending one.
-    void record(std::string key, std::optional<PropertyListValue> value);
+    // Records a change of `key`, superseding any pending one (whose check it keeps when it has none).
+    void record(std::string key, std::optional<PropertyListValue> value,
+                std::function<bool(const PropertyListValue&)> readable = {});
 
     // Every pending change, to be written in one go.
     Batch pending() const;

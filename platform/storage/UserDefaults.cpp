@@ -183,8 +183,28 @@ std::optional<PropertyListDictionary> UserDefaults::dictionary(std::string_view 
     return valueOfKind(value(key), &PropertyListValue::asDictionary);
 }
 
-// Reads the domain under the folder lock, lets `change` edit it (it returns false when nothing changed)
-// and writes the result back.
+namespace {
+
+// Whether the value under `key` in `entries` is there and fails `readable`.
+bool refused(const PropertyListDictionary& entries, std::string_view key, const UserDefaults::ValueCheck& readable)
+{
+    if (!readable)
+        return false;
+    const auto found = entries.find(key);
+    if (found == entries.end())
+        return false;
+    try {
+        return !readable(found->second);
+    } catch (...) {
+        return true;
+    }
+}
+
+} // namespace
+
+// Reads the domain under the folder lock, lets `change` edit it (it returns false when nothing changed,
+// and sets its second argument when the file's bytes must be kept before they are replaced) and writes
+// the result back.
 template <typename Change>
 void UserDefaults::modify(Change&& change) const
 {
@@ -214,40 +234,43 @@ void UserDefaults::modify(Change&& change) const
         break;
     }
 
-    if (!change(entries))
+    bool keep = unreadable;
+    if (!change(entries, keep))
         return;
     // Encoding first: a value the file cannot hold is refused before anything on disk is touched.
     const std::string bytes = PropertyListXML::encode(PropertyListValue::dictionary(std::move(entries)));
-    if (unreadable)
+    if (keep)
         AtomicFile::keepCopy(lock, name);
     AtomicFile::replace(lock, name, bytes);
 }
 
-void UserDefaults::set(std::string_view key, const PropertyListValue& value) const
+void UserDefaults::set(std::string_view key, const PropertyListValue& value, ValueCheck readable) const
 {
     if (writer_) {
-        writeLater(key, value);
+        writeLater(key, value, std::move(readable));
         return;
     }
-    modify([&](PropertyListDictionary& entries) {
+    modify([&](PropertyListDictionary& entries, bool& keep) {
+        keep = keep || refused(entries, key, readable);
         entries.insert_or_assign(std::string(key), value);
         return true;
     });
 }
 
-void UserDefaults::remove(std::string_view key) const
+void UserDefaults::remove(std::string_view key, ValueCheck readable) const
 {
     // Nothing to remove, nothing to create: a missing folder stays missing.
     if (!value(key))
         return;
     if (writer_) {
-        writeLater(key, std::nullopt);
+        writeLater(key, std::nullopt, std::move(readable));
         return;
     }
-    modify([&](PropertyListDictionary& entries) {
+    modify([&](PropertyListDictionary& entries, bool& keep) {
         const auto found = entries.find(key);
         if (found == entries.end())
             return false;
+        keep = keep || refused(entries, key, readable);
         entries.erase(found);
         return true;
     });
@@ -261,12 +284,12 @@ UserDefaults UserDefaults::writingInBackground(std::shared_ptr<BackgroundWriter>
     return domain;
 }
 
-void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListValue> value) const
+void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListValue> value, ValueCheck readable) const
 {
     // A value the file cannot hold is refused here, where the caller can hear of it.
     if (value)
         PropertyListXML::encode(PropertyListValue::dictionary({{std::string(key), *value}}));
-    pending_->record(std::string(key), std::move(value));
+    pending_->record(std::string(key), std::move(value), std::move(readable));
     // The write takes whatever is pending when it runs, so a write that replaces a waiting one loses
     // nothing. It holds the file and the changes, never the writer, which it runs on.
     writer_->submit([file = UserDefaults(file_), pending = pending_] {
@@ -274,9 +297,10 @@ void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListVa
         if (batch.empty())
             return;
         try {
-            file.modify([&batch](PropertyListDictionary& entries) {
+            file.modify([&batch](PropertyListDictionary& entries, bool& keep) {
                 bool changed = false;
                 for (const auto& [name, change] : batch) {
+                    keep = keep || refused(entries, name, change.readable);
                     if (change.value) {
                         entries.insert_or_assign(name, *change.value);
                         changed = true;

@@ -3,6 +3,7 @@
 #include "platform/storage/PropertyListValue.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ class PendingDefaults;
 // new file takes its place: the user's unreadable data is never lost, and the program can go on saving.
 // When the existing file cannot even be read (no permission, an I/O error), the change is refused with a
 // StorageError, because a file whose content is unknown may well be valid.
+//
+// A file that parses may still hold a value its reader cannot use (bytes cut short, a text where data
+// belongs). Only the caller knows what a value should hold, so a change may come with a ValueCheck: when
+// the value it replaces or removes fails that check, the file's bytes are kept beside it in the same way
+// before the new file takes its place. The check is made by the write itself, so a value damaged after
+// the caller last looked is kept too.
 //
 // A domain may hand its changes to a BackgroundWriter (writingInBackground): a change then returns at once,
 // lookups through this object and its copies see it at once, and the writer puts every change made so far
@@ -51,6 +58,10 @@ public:
     static std::optional<UserDefaults> appGroup(std::string_view group);
 
     const std::filesystem::path& file() const { return file_; }
+
+    // Whether a stored value reads as what its key is meant to hold. Called on the writer's thread for a
+    // change written in the background, so it must not touch state of the caller's.
+    using ValueCheck = std::function<bool(const PropertyListValue&)>;
 
     // This domain with its changes written by `writer`, which must write nothing else. Copies of the
     // result share its changes that are not written yet; open the domain this way once and copy it.
@@ -88,13 +99,14 @@ public:
 
     // Stores `value` under `key`. Throws PropertyListError for a value the file cannot hold and
     // StorageError when the file cannot be written; the stored file is unchanged in both cases. Writing in
-    // the background, only the first is thrown here.
-    void set(std::string_view key, const PropertyListValue& value) const;
+    // the background, only the first is thrown here. A value under `key` that `readable` refuses is kept
+    // with the whole file beside it first (see above).
+    void set(std::string_view key, const PropertyListValue& value, ValueCheck readable = {}) const;
 
     // Removes the value under `key`; a key that is not there changes nothing and writes nothing, and so
     // does a file that cannot be read (nothing is known to be in it). Throws StorageError when the file
-    // cannot be written.
-    void remove(std::string_view key) const;
+    // cannot be written. A value that `readable` refuses is kept with the whole file beside it first.
+    void remove(std::string_view key, ValueCheck readable = {}) const;
 
     // Largest file a lookup reads; a larger one counts as unreadable.
     static constexpr std::size_t maximumFileSize = 64 * 1024 * 1024;
@@ -103,7 +115,7 @@ private:
     template <typename Change>
     void modify(Change&& change) const;
     // Records a change for the writer and asks it to write.
-    void writeLater(std::string_view key, std::optional<PropertyListValue> value) const;
+    void writeLater(std::string_view key, std::optional<PropertyListValue> value, ValueCheck readable) const;
 
     std::filesystem::path file_;
     std::shared_ptr<BackgroundWriter> writer_;

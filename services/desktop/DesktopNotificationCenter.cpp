@@ -45,15 +45,24 @@ DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::fi
         std::weak_ptr<DesktopNotificationCenter*> center = self_;
         background->setFailureHandler([center](const std::string& description) {
             qWarning("Could not keep the pending notifications: %s", description.c_str());
-            if (const auto alive = center.lock())
+            const auto alive = center.lock();
+            if (!alive)
+                return;
+            // The change that asked for this write was answered already: the delegate hears of it now,
+            // in the words a refused change would carry, and the next change writes the whole set again.
+            // Without a delegate the next change is refused with the reason, so it is not passed unseen.
+            if (UserNotificationCenterDelegate* delegate = (*alive)->delegate_)
+                delegate->notificationCenterDidFailToKeepRequests("Could not keep the pending notifications: " +
+                                                                  description);
+            else
                 (*alive)->failedWrite_ = description;
         });
     }
     pending_ = file_.load();
     if (file_.holdsUnreadableFile())
         qCWarning(notificationLog,
-                  "The pending notifications in %s could not be read; the file is kept aside when reminders are "
-                  "next scheduled.",
+                  "The pending notifications in %s could not be read; a file that does not read is kept aside "
+                  "when reminders are next scheduled, and anything else there is left as it is.",
                   file_.path().c_str());
     armForEarliest();
 }

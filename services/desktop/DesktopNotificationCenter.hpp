@@ -49,8 +49,9 @@ public:
     //
     // With a `writer` (used for this file only; its executor is the main loop), the file is rewritten off
     // the main thread. A rewrite that fails there leaves the requests pending in memory (they are still
-    // shown while the program runs) and is reported by the next change, which is refused with its reason
-    // and leaves the requests as they were; the change after that writes the whole set again.
+    // shown while the program runs) and is reported at once to the delegate; without one, it is reported
+    // by the next change, which is refused with its reason and leaves the requests as they were. The
+    // change after the report writes the whole set again.
     DesktopNotificationCenter(const Clock& clock, std::filesystem::path dataFolder,
                               std::unique_ptr<NotificationDeliverer> deliverer, std::unique_ptr<WallClockAlarm> alarm,
                               std::shared_ptr<BackgroundWriter> writer = nullptr);

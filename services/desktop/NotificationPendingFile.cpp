@@ -7,10 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -214,7 +216,7 @@ std::optional<std::vector<NotificationPendingFile::Entry>> NotificationPendingFi
 std::vector<NotificationPendingFile::Entry> NotificationPendingFile::load()
 {
     const auto file = AtomicFile::read(path(), maximumFileSize);
-    *keepAsideOnSave_ = false;
+    *unreadableUnreplaced_ = false;
     switch (file.status) {
     case AtomicFile::ReadStatus::missing:
         return {};
@@ -226,7 +228,7 @@ std::vector<NotificationPendingFile::Entry> NotificationPendingFile::load()
     case AtomicFile::ReadStatus::failed:
         break;
     }
-    *keepAsideOnSave_ = true;
+    *unreadableUnreplaced_ = true;
     return {};
 }
 
@@ -240,26 +242,43 @@ void NotificationPendingFile::save(const std::vector<Entry>& entries)
     }
     if (writer_) {
         // Each write holds the whole set, so a later one that replaces a waiting one loses nothing.
-        writer_->submit([folder = folder_, bytes = std::move(bytes), keepAside = keepAsideOnSave_] {
-            write(folder, bytes, *keepAside);
+        writer_->submit([folder = folder_, bytes = std::move(bytes), unreadable = unreadableUnreplaced_] {
+            write(folder, bytes, *unreadable);
         });
         return;
     }
-    write(folder_, bytes, *keepAsideOnSave_);
+    write(folder_, bytes, *unreadableUnreplaced_);
 }
 
 void NotificationPendingFile::write(const std::filesystem::path& folder, const std::string& bytes,
-                                    std::atomic<bool>& keepAside)
+                                    std::atomic<bool>& unreadableUnreplaced)
 {
     AtomicFile::createFolders(folder);
     const AtomicFile::FolderLock lock(folder);
     const std::string name(fileName);
     AtomicFile::removeStaleTemporaries(lock, name);
-    std::error_code missing;
-    if (keepAside && std::filesystem::exists(folder / name, missing))
+    // What is there now decides, not what load() found: the file may have been damaged (or mended) since.
+    const auto current = AtomicFile::read(folder / name, maximumFileSize);
+    switch (current.status) {
+    case AtomicFile::ReadStatus::missing:
+        break;
+    case AtomicFile::ReadStatus::read:
+        if (!decode(current.bytes))
+            AtomicFile::keepCopy(lock, name);
+        break;
+    case AtomicFile::ReadStatus::tooLarge:
         AtomicFile::keepCopy(lock, name);
+        break;
+    case AtomicFile::ReadStatus::failed:
+        // A pipe, a device, a folder or a file we may not read: its content is unknown and a copy of it
+        // may not be possible, so it is left as it is rather than replaced by an ordinary file.
+        throw StorageError("Could not read " + (folder / name).string() + " before replacing it: " +
+                           (current.error == EINVAL ? std::string("it is not a regular file")
+                                                    : std::system_category().message(current.error)) +
+                           ". It was left as it is.");
+    }
     AtomicFile::replace(lock, name, bytes);
-    keepAside = false;
+    unreadableUnreplaced = false;
 }
 
 } // namespace platform

@@ -35,7 +35,10 @@ class BackgroundWriter;
 // Reading is strict: a missing field, a field of the wrong type, a date field that is not a whole number,
 // an unknown calendar kind, a fire date that is not finite, two requests with the same identifier or
 // another version make the whole file unreadable (keys it does not know are ignored). Such a file is never overwritten
-// unseen: the first save keeps it beside the new one as "<file>.unreadable" (then "-2", ...).
+// unseen: each save looks at the file as it is then, and keeps one that does not read (or is too large)
+// beside the new one as "<file>.unreadable" (then "-2", ...), whether load() met it or it was damaged
+// later. Something at the path that cannot be read at all (a pipe, a folder, a file we may not read) is
+// neither copied nor replaced: the save fails and it stays as it is.
 //
 // Saves may be handed to a BackgroundWriter: save() then returns at once, and the writer replaces the file
 // with the latest entries off the calling thread, reporting a failure to its own handler.
@@ -61,19 +64,20 @@ public:
 
     std::filesystem::path path() const { return folder_ / fileName; }
 
-    // The entries in the file: none when there is no file, and none (marking the file to be kept aside
-    // by the next save) when it cannot be read.
+    // The entries in the file: none when there is no file, and none (with holdsUnreadableFile() true)
+    // when it cannot be read.
     std::vector<Entry> load();
 
     // Whether the last load() met a file it could not read that no save has replaced yet.
-    bool holdsUnreadableFile() const { return *keepAsideOnSave_; }
+    bool holdsUnreadableFile() const { return *unreadableUnreplaced_; }
 
     // The writer of the saves; null when every save is written before it returns.
     BackgroundWriter* writer() const { return writer_.get(); }
 
-    // Replaces the file's content with `entries` atomically, creating the folder when needed; an
-    // unreadable file met by load() is kept aside first. Throws StorageError (also for a text that is not
-    // UTF-8); the file is then unchanged. With a writer, only a text that is not UTF-8 is thrown here.
+    // Replaces the file's content with `entries` atomically, creating the folder when needed; a file that
+    // does not read is kept aside first, and one that cannot be read at all is refused. Throws StorageError
+    // (also for a text that is not UTF-8); the file is then unchanged. With a writer, only a text that is
+    // not UTF-8 is thrown here.
     void save(const std::vector<Entry>& entries);
 
     // The text of a file holding `entries`, and the entries of a file's text (none when it is not a valid
@@ -82,12 +86,13 @@ public:
     static std::optional<std::vector<Entry>> decode(std::string_view bytes);
 
 private:
-    static void write(const std::filesystem::path& folder, const std::string& bytes, std::atomic<bool>& keepAside);
+    static void write(const std::filesystem::path& folder, const std::string& bytes,
+                      std::atomic<bool>& unreadableUnreplaced);
 
     std::filesystem::path folder_;
     std::shared_ptr<BackgroundWriter> writer_;
-    // Shared with the writes in flight: whichever write runs first keeps the unreadable file aside.
-    std::shared_ptr<std::atomic<bool>> keepAsideOnSave_ = std::make_shared<std::atomic<bool>>(false);
+    // Shared with the writes in flight, which clear it once the file is replaced.
+    std::shared_ptr<std::atomic<bool>> unreadableUnreplaced_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace platform

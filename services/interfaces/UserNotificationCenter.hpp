@@ -5,6 +5,7 @@
 #include "PrayerCore/Reminders/PrayerNotificationCenter.hpp"
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -35,6 +36,10 @@ public:
     // (at once or later, exactly once).
     virtual void willPresentNotification(const PrayerCore::NotificationRequest& request,
                                          std::function<void(NotificationPresentationOptions)> completion) = 0;
+    // Called on the main thread when a change the center already answered could not be kept where it
+    // outlives the program (a write finished later, off the main thread); `description` says why, as the
+    // error of a change refused for the same reason would. Centers that keep nothing never call it.
+    virtual void notificationCenterDidFailToKeepRequests(const std::string& description) { (void)description; }
 
 protected:
     UserNotificationCenterDelegate() = default;

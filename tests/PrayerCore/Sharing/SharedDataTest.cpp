@@ -392,6 +392,40 @@ TEST_F(SharedDataStores, UnusableWidgetRecordsReadAsNoneAndStayInPlace)
     }
 }
 
+// The application writes over the record at every refresh; one that does not decode (damaged by someone
+// else) is kept with the store's file first. A record that decodes but does not validate is the
+// application's own, and is written over as it is.
+TEST_F(SharedDataStores, AWidgetRecordThatDoesNotDecodeIsKeptBeforeItIsWrittenOver)
+{
+    WidgetContext badPlace = sampleContext();
+    badPlace.place.latitude = 95;
+    struct Case {
+        const char* name;
+        PropertyListValue value;
+        bool removal;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"cut short", PropertyListValue::data(sampleContext().toJSON().dump().substr(0, 40)), false, true},
+        {"a string value, removed", PropertyListValue::string(sampleContext().toJSON().dump()), true, true},
+        {"place at latitude 95", PropertyListValue::data(badPlace.toJSON().dump()), false, false},
+    };
+    const std::optional<UserDefaults> store = own;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::filesystem::remove(own.file());
+        std::filesystem::remove(own.file().string() + ".unreadable");
+        own.set("widgetContext.v1", item.value);
+        const std::string before = readBytes(own.file());
+        SharedData::writeWidget(item.removal ? std::nullopt : std::optional(sampleContext()), store);
+        EXPECT_EQ(std::filesystem::exists(own.file().string() + ".unreadable"), item.kept);
+        if (item.kept) {
+            EXPECT_EQ(readBytes(own.file().string() + ".unreadable"), before);
+        }
+        EXPECT_EQ(SharedData::readWidget(store).has_value(), !item.removal);
+    }
+}
+
 // The application samples a route at 61 points; a record with far more was not written by it.
 TEST_F(SharedDataStores, AFlightRouteOfMoreThanAThousandPointsReadsAsNone)
 {

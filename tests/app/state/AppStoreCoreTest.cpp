@@ -191,6 +191,98 @@ TEST_F(AppStoreCore, ASettingsFileDamagedAfterStartUpIsFoundAtTheFirstChange)
     EXPECT_EQ(storage_test::entries(harness.folder.path()), (std::set<std::string> {"standard.plist", "group.plist"}));
 }
 
+// A settings file that parses can still hold preferences that do not: cut short, or a text where the
+// record's bytes belong. The alert promises the original data is preserved, so the reset keeps the old
+// file beside the new one, and a save in between writes nothing over it.
+TEST_F(AppStoreCore, PreferencesThatDoNotReadAreKeptBesideTheFileTheResetWrites)
+{
+    const std::string record = SharedData::storedJSONText(manualPreferences().toJSON());
+    struct Case {
+        const char* name;
+        platform::PropertyListValue value;
+    };
+    const std::vector<Case> cases {
+        {"cut short", platform::PropertyListValue::data(std::string_view(record).substr(0, record.size() / 2))},
+        {"a text instead of data", platform::PropertyListValue::string(record)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        h.standard().set(SharedData::preferencesKey, c.value);
+        const std::string before = storage_test::readBytes(h.standard().file());
+        auto store = h.makeStore();
+        EXPECT_EQ(store->error(), settingsUnreadable);
+        store->savePreferences();
+        EXPECT_EQ(storage_test::readBytes(h.standard().file()), before);
+
+        store->resetSettings();
+        EXPECT_FALSE(store->error());
+        EXPECT_EQ(storage_test::readBytes(h.folder.path() / "standard.plist.unreadable"), before);
+        EXPECT_EQ(SharedData::loadPreferences(h.standard()), AppPreferences());
+        store->savePreferences();
+        EXPECT_FALSE(storage_test::entries(h.folder.path()).count("standard.plist.unreadable-2"))
+            << "kept once, not at every save";
+    }
+}
+
+// The same value damaged while the application runs (another program, a restore of an old file): the
+// next save finds it and takes the path of unreadable settings at start-up, whether the settings are
+// written at once or in the background; the reset then keeps the damaged file.
+TEST_F(AppStoreCore, PreferencesDamagedWhileRunningAreNotReplacedAtTheNextSave)
+{
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        StoreHarness h;
+        if (background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        h.storePreferences(manualPreferences());
+        auto store = h.makeStore();
+        ASSERT_FALSE(store->loadFailed());
+        h.standard().set(SharedData::preferencesKey, platform::PropertyListValue::data(std::string_view("{\"pro")));
+        const std::string damaged = storage_test::readBytes(h.standard().file());
+
+        AppPreferences changed = manualPreferences();
+        changed.use24Hour = !changed.use24Hour;
+        store->setPreferences(changed);
+        store->savePreferences();
+        if (h.standardWriter) {
+            h.standardWriter->flush();
+        }
+        EXPECT_EQ(store->error(), settingsUnreadable);
+        EXPECT_TRUE(store->loadFailed());
+        EXPECT_EQ(storage_test::readBytes(h.standard().file()), damaged);
+
+        store->resetSettings();
+        if (h.standardWriter) {
+            h.standardWriter->flush();
+        }
+        EXPECT_EQ(storage_test::readBytes(h.folder.path() / "standard.plist.unreadable"), damaged);
+        EXPECT_EQ(SharedData::loadPreferences(h.standard()), AppPreferences());
+    }
+}
+
+// A saved flight damaged while running is found by the next save of a flight, told as an unreadable
+// flight, and let go only by its removal, which keeps a copy of the file first.
+TEST_F(AppStoreCore, AFlightDamagedWhileRunningIsToldAndKeptWhenRemoved)
+{
+    storeFlight(harness, jakartaToJeddah(harness.clock.current + 86400), true);
+    auto store = harness.makeStore();
+    ASSERT_TRUE(store->savedFlight());
+    harness.standard().set(SharedData::flightKey, platform::PropertyListValue::data(std::string_view("{\"plan")));
+    const std::string damaged = storage_test::readBytes(harness.standard().file());
+
+    store->saveFlight(jakartaToJeddah(harness.clock.current + 2 * 86400), false);
+    EXPECT_EQ(store->error(), flightUnreadable);
+    EXPECT_TRUE(store->flightLoadFailed());
+    EXPECT_EQ(storage_test::readBytes(harness.standard().file()), damaged);
+
+    store->removeFlight();
+    EXPECT_FALSE(store->flightLoadFailed());
+    EXPECT_FALSE(harness.standard().value(SharedData::flightKey));
+    EXPECT_EQ(storage_test::readBytes(harness.folder.path() / "standard.plist.unreadable"), damaged);
+}
+
 TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
 {
     if (::geteuid() == 0) {
@@ -246,9 +338,12 @@ TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved
         EXPECT_FALSE(store->savedFlight());
         EXPECT_EQ(h.standard().value(SharedData::flightKey), before);
 
+        const std::string whole = storage_test::readBytes(h.standard().file());
         store->removeFlight();
         EXPECT_FALSE(store->flightLoadFailed());
         EXPECT_FALSE(h.standard().value(SharedData::flightKey));
+        EXPECT_EQ(storage_test::readBytes(h.folder.path() / "standard.plist.unreadable"), whole)
+            << "removing what could not be read keeps a copy";
         store->saveFlight(jakartaToJeddah(now + 86400), true);
         EXPECT_TRUE(store->savedFlight());
     }

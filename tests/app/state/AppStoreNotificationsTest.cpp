@@ -220,6 +220,17 @@ TEST_F(AppStoreNotifications, RemindersShowAndSoundWhileTheApplicationIsInFront)
     EXPECT_EQ(harness.notifications.delegate, nullptr);
 }
 
+// A replacement the center answered but could not keep on disk afterwards is told like a failed one.
+TEST_F(AppStoreNotifications, RemindersTheCenterCouldNotKeepAreToldLikeAFailedReplacement)
+{
+    auto store = harness.makeStore();
+    ASSERT_NE(harness.notifications.delegate, nullptr);
+    harness.notifications.delegate->notificationCenterDidFailToKeepRequests(
+        "Could not keep the pending notifications: disk full");
+    EXPECT_EQ(store->reminderText(), "Reminder update failed. Previous reminders may still be queued.");
+    EXPECT_EQ(store->error(), "Could not schedule reminders: Could not keep the pending notifications: disk full");
+}
+
 TEST_F(AppStoreNotifications, NotificationSettingsFallBackToTheSystemSettings)
 {
     auto store = harness.makeStore();

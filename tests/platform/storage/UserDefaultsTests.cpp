@@ -1,8 +1,10 @@
 #include "platform/storage/UserDefaults.hpp"
 
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/PropertyListError.hpp"
 #include "platform/storage/PropertyListXML.hpp"
 #include "platform/storage/StorageError.hpp"
+#include "platform/tasks/ManualExecutor.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -180,6 +182,61 @@ TEST_F(UserDefaultsTest, AWriteKeepsAnUnparseableFileBesideItBeforeReplacingIt)
     defaults.remove("k");
     EXPECT_EQ(readBytes(file), "garbage three");
     EXPECT_EQ(entries(folder).size(), 3u);
+}
+
+// A file that parses may still hold a value its owner cannot read (a text where data belongs). A change
+// that replaces or removes such a value keeps the file beside the new one first, also when the change is
+// written in the background.
+TEST_F(UserDefaultsTest, AChangeOverAValueItsCheckRefusesKeepsTheFileBesideIt)
+{
+    const UserDefaults::ValueCheck isData = [](const Value& value) { return value.asData() != nullptr; };
+    struct Case {
+        const char* name;
+        bool background;
+        bool removal;
+    };
+    const Case cases[] = {
+        {"set", false, false},
+        {"remove", false, true},
+        {"set in the background", true, false},
+        {"remove in the background", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        ManualExecutor executor;
+        const auto writer = std::make_shared<BackgroundWriter>(executor);
+        const UserDefaults store = c.background ? defaults.writingInBackground(writer) : defaults;
+        auto change = [&] {
+            if (c.removal)
+                store.remove("k", isData);
+            else
+                store.set("k", Value::data("new"), isData);
+            writer->flush();
+        };
+
+        // A readable value is written over with no copy.
+        defaults.set("k", Value::data("old"));
+        defaults.set("other", Value::data("1"));
+        change();
+        EXPECT_EQ(entries(folder), Names{"domain.plist"});
+
+        // The same change over a text: the whole file is kept first.
+        defaults.set("k", Value::string("not data"));
+        const std::string damaged = readBytes(file);
+        change();
+        EXPECT_EQ(entries(folder), (Names{"domain.plist", "domain.plist.unreadable"}));
+        EXPECT_EQ(readBytes(folder / "domain.plist.unreadable"), damaged);
+        EXPECT_EQ(store.data("other"), PropertyListData{'1'}) << "the rest of the file is carried over";
+        EXPECT_EQ(store.data("k"), c.removal ? std::nullopt : std::optional(PropertyListData{'n', 'e', 'w'}));
+
+        // A change without a check, or of another key, writes over it as before.
+        defaults.set("k", Value::string("not data"));
+        store.set("other", Value::data("2"), isData);
+        store.set("k", Value::data("new"));
+        writer->flush();
+        EXPECT_EQ(entries(folder).size(), 2u);
+    }
 }
 
 TEST_F(UserDefaultsTest, AnEmptyFileIsAnEmptyDomain)

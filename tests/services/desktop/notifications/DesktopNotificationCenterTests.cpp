@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -428,8 +429,13 @@ public:
         else
             completion(options);
     }
+    void notificationCenterDidFailToKeepRequests(const std::string& description) override
+    {
+        failures.push_back(description);
+    }
 
     NotificationPresentationOptions options = NotificationPresentationOptions::none;
+    std::vector<std::string> failures;
     bool answersLater = false;
     std::vector<std::string> asked;
     std::vector<std::function<void(NotificationPresentationOptions)>> held;
@@ -535,6 +541,38 @@ TEST_F(DesktopNotificationCenterTest, SchedulerReplacesItsRemindersInTheCenter)
     alarm->fire();
     EXPECT_EQ(deliverer->shownIdentifiers(), std::vector<std::string>{"orvessa.dhuhr"})
         << "the test is an hour stale by now; Dhuhr is due to the second";
+}
+
+// In the application the file is written in the background, after the change was answered. The first
+// write that fails is told to the delegate at once, in the words a refused change carries, and the next
+// change writes the whole set again rather than being refused as well.
+TEST_F(DesktopNotificationCenterTest, AFailedBackgroundWriteIsToldToTheDelegateAtOnce)
+{
+    platform::ManualExecutor executor;
+    auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+    center = std::make_unique<DesktopNotificationCenter>(clock, folder, std::make_unique<FakeDeliverer>(),
+                                                         std::make_unique<FakeAlarm>(), writer);
+    Delegate delegate;
+    center->setDelegate(&delegate);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+
+    add(requestAt("orvessa.a", start + 60));
+    writer->flush();
+    executor.runAll();
+    EXPECT_EQ(delegate.failures,
+              std::vector<std::string>{"Could not keep the pending notifications: Could not read " + file.string() +
+                                       " before replacing it: it is not a regular file. It was left as it is."});
+    EXPECT_TRUE(std::filesystem::is_fifo(file)) << "the pipe is not replaced by an ordinary file";
+
+    std::filesystem::remove(file);
+    add(requestAt("orvessa.b", start + 120));
+    writer->flush();
+    executor.runAll();
+    EXPECT_EQ(delegate.failures.size(), 1u);
+    center->setDelegate(nullptr);
+    restart();
+    EXPECT_EQ(pending(), (std::vector<std::string>{"orvessa.a", "orvessa.b"}));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "services/desktop/NotificationPendingFile.hpp"
 
 #include "platform/storage/StorageError.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +91,64 @@ TEST(NotificationPendingFileTest, ATextThatIsNotUTF8IsRefusedBeforeTheFileIsTouc
     bad.request.content.title = "\xff";
     EXPECT_THROW(file.save({bad}), platform::StorageError);
     EXPECT_EQ(storage_test::readBytes(file.path()), before);
+}
+
+// Whatever damaged the file after it was loaded, the next save keeps it beside the new one.
+TEST(NotificationPendingFileTest, AFileDamagedAfterLoadingIsKeptAsideByTheNextSave)
+{
+    storage_test::TemporaryFolder folder;
+    NotificationPendingFile file(folder.path());
+    const NotificationPendingFile::Entry entry{
+        NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+    file.save({entry});
+    EXPECT_EQ(file.load().size(), 1u);
+    const std::string cut = storage_test::readBytes(file.path()).substr(0, 30);
+    storage_test::writeBytes(file.path(), cut);
+
+    auto second = entry;
+    second.request.identifier = "b";
+    file.save({entry, second});
+    EXPECT_EQ(storage_test::readBytes(file.path().string() + ".unreadable"), cut);
+    EXPECT_EQ(file.load(), (std::vector{entry, second}));
+}
+
+// Something at the path that cannot be read (a pipe, a file we may not read) is neither copied nor
+// turned into an ordinary file: the save fails with the reason and leaves it as it is.
+TEST(NotificationPendingFileTest, APipeOrAFileThatMayNotBeReadIsRefusedAndLeftAsItIs)
+{
+    const NotificationPendingFile::Entry entry{
+        NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+    const auto save = [&entry](NotificationPendingFile& file) -> std::string {
+        file.save({entry});
+        return "saved";
+    };
+
+    storage_test::TemporaryFolder pipeFolder;
+    NotificationPendingFile pipe(pipeFolder.path());
+    ASSERT_EQ(::mkfifo(pipe.path().c_str(), 0600), 0);
+    EXPECT_TRUE(pipe.load().empty());
+    EXPECT_TRUE(pipe.holdsUnreadableFile());
+    EXPECT_THROW(save(pipe), platform::StorageError);
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.path().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(storage_test::entries(pipeFolder.path()), std::set<std::string>{std::string(NotificationPendingFile::fileName)});
+
+    // Mode 000 binds only an ordinary user, so that part runs as one.
+    storage_test::TemporaryFolder lockedFolder;
+    NotificationPendingFile locked(lockedFolder.path());
+    const std::string bytes = NotificationPendingFile::encode({entry, entry});
+    storage_test::writeBytes(locked.path(), bytes);
+    ASSERT_EQ(::chmod(locked.path().c_str(), 0), 0);
+    EXPECT_EQ(storage_test::asOrdinaryUser([&] { return save(locked); }, {lockedFolder.path(), locked.path()}),
+              "threw: Could not read " + locked.path().string() +
+                  " before replacing it: Permission denied. It was left as it is.");
+    ASSERT_EQ(::lstat(locked.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0u);
+    ASSERT_EQ(::chmod(locked.path().c_str(), 0600), 0);
+    EXPECT_EQ(storage_test::readBytes(locked.path()), bytes);
+    EXPECT_EQ(storage_test::entries(lockedFolder.path()),
+              std::set<std::string>{std::string(NotificationPendingFile::fileName)});
 }
 
 } // namespace
