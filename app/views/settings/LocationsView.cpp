@@ -695,7 +695,8 @@ void LocationsView::rebuildResults()
         line->addWidget(label, 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));
         use->setObjectName("saveAndUse");
-        use->setAccessibleName(qs(store_.preferences().language.text("Save and use {place}", {{"place", shown.spoken}})));
+        use->setAccessibleName(
+            qs(store_.preferences().language.text("Save and use {place}", {{"place", shown.spoken}})));
         line->addWidget(use);
         resultRowsLayout_->addWidget(row);
         connect(use, &QPushButton::clicked, this, [this, found] {
