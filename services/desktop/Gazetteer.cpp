@@ -27,13 +27,20 @@ static_assert(std::endian::native == std::endian::little, "the gazetteer file is
 namespace {
 
 constexpr char magic[4] = {'O', 'G', 'A', 'Z'};
-constexpr std::uint32_t formatVersion = 1;
-constexpr std::size_t headerSize = 80;
+constexpr std::uint32_t formatVersion = 2;
+constexpr std::size_t headerSize = 88;
 constexpr std::size_t placeSize = 20;
 constexpr std::uint32_t cellRows = 180;
 constexpr std::uint32_t cellColumns = 360;
 constexpr std::uint32_t cellCount = cellRows * cellColumns;
-constexpr std::uint8_t flagSection = 1;
+// A place's last four bytes: zone (10 bits), country (8), whether it is a section of a bigger place (1),
+// region number (13; 0 for none), from the lowest bit up.
+constexpr unsigned zoneBits = 10;
+constexpr unsigned countryBits = 8;
+constexpr unsigned sectionBit = zoneBits + countryBits;
+constexpr unsigned regionShift = sectionBit + 1;
+constexpr std::uint32_t maxZones = 1u << zoneBits;
+constexpr std::uint32_t maxRegions = (1u << (32 - regionShift)) - 1;
 constexpr double earthRadiusKm = 6371.0088;
 
 std::uint32_t readU32(const std::uint8_t* at)
@@ -88,7 +95,7 @@ struct Reader {
 bool isSeparator(UChar32 c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0xFEFF: return true;
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: return true;
     default: break;
     }
     switch (u_charType(c)) {
@@ -133,11 +140,13 @@ struct Gazetteer::Mapping {
     std::uint32_t blockCount = 0;
     std::uint32_t zoneCount = 0;
     std::uint32_t countryCount = 0;
+    std::uint32_t regionCount = 0;
     const std::uint8_t* places = nullptr;
     const std::uint8_t* cells = nullptr;
     const std::uint8_t* blocks = nullptr;
     const std::uint8_t* zones = nullptr;
     const char* countries = nullptr;
+    const std::uint8_t* regions = nullptr;
     const char* texts = nullptr;
     std::uint32_t textSize = 0;
     const std::uint8_t* keys = nullptr;
@@ -219,19 +228,21 @@ Gazetteer::Gazetteer(const std::filesystem::path& file) : mapping_(std::make_uni
     m.zoneCount = readU32(h + 28);
     m.countryCount = readU32(h + 32);
     const std::uint32_t blockKeys = readU32(h + 36);
-    if (m.countryCount > 256 || m.zoneCount > 65536 || blockKeys == 0
+    m.regionCount = readU32(h + 40);
+    if (m.countryCount > (1u << countryBits) || m.zoneCount > maxZones || m.regionCount > maxRegions || blockKeys == 0
         || m.blockCount != (m.keyCount + blockKeys - 1) / blockKeys) {
         damaged("its counts do not agree");
     }
-    m.places = section(m.data, size, readU32(h + 40), m.placeCount, placeSize, "places");
-    m.cells = section(m.data, size, readU32(h + 44), cellCount + 1, 4, "cells");
-    m.blocks = section(m.data, size, readU32(h + 48), m.blockCount, 4, "name blocks");
-    m.zones = section(m.data, size, readU32(h + 52), m.zoneCount, 4, "zones");
-    m.countries = reinterpret_cast<const char*>(section(m.data, size, readU32(h + 56), m.countryCount, 2, "countries"));
-    m.textSize = readU32(h + 64);
-    m.texts = reinterpret_cast<const char*>(section(m.data, size, readU32(h + 60), m.textSize, 1, "names"));
-    m.keySize = readU32(h + 72);
-    m.keys = section(m.data, size, readU32(h + 68), m.keySize, 1, "name index");
+    m.places = section(m.data, size, readU32(h + 44), m.placeCount, placeSize, "places");
+    m.cells = section(m.data, size, readU32(h + 48), cellCount + 1, 4, "cells");
+    m.blocks = section(m.data, size, readU32(h + 52), m.blockCount, 4, "name blocks");
+    m.zones = section(m.data, size, readU32(h + 56), m.zoneCount, 4, "zones");
+    m.countries = reinterpret_cast<const char*>(section(m.data, size, readU32(h + 60), m.countryCount, 2, "countries"));
+    m.regions = section(m.data, size, readU32(h + 64), m.regionCount, 4, "regions");
+    m.textSize = readU32(h + 72);
+    m.texts = reinterpret_cast<const char*>(section(m.data, size, readU32(h + 68), m.textSize, 1, "names"));
+    m.keySize = readU32(h + 80);
+    m.keys = section(m.data, size, readU32(h + 76), m.keySize, 1, "name index");
     // Every text ends with a NUL, so a text read from any offset inside the section ends inside it.
     if (m.textSize == 0 || m.texts[m.textSize - 1] != '\0') {
         damaged("its names do not end");
@@ -262,9 +273,15 @@ Gazetteer::Gazetteer(const std::filesystem::path& file) : mapping_(std::make_uni
             damaged("a zone lies outside the names");
         }
     }
+    for (std::uint32_t region = 0; region < m.regionCount; ++region) {
+        if (readU32(m.regions + 4 * std::size_t {region}) >= m.textSize) {
+            damaged("a region lies outside the names");
+        }
+    }
     for (std::uint32_t index = 0; index < m.placeCount; ++index) {
         const PlaceRecord p = place(index);
         if (p.nameOffset >= m.textSize || p.zone >= m.zoneCount || p.country >= m.countryCount
+            || p.region > m.regionCount
             || std::abs(p.latitudeE5) > 9'000'000 || std::abs(p.longitudeE5) > 18'000'000) {
             damaged("place " + std::to_string(index) + " is malformed");
         }
@@ -286,9 +303,11 @@ Gazetteer::PlaceRecord Gazetteer::place(std::uint32_t index) const
     std::memcpy(&record.longitudeE5, at + 4, 4);
     std::memcpy(&record.population, at + 8, 4);
     std::memcpy(&record.nameOffset, at + 12, 4);
-    std::memcpy(&record.zone, at + 16, 2);
-    record.country = at[18];
-    record.flags = at[19];
+    const std::uint32_t packed = readU32(at + 16);
+    record.zone = static_cast<std::uint16_t>(packed & (maxZones - 1));
+    record.country = static_cast<std::uint8_t>(packed >> zoneBits);
+    record.section = ((packed >> sectionBit) & 1u) != 0;
+    record.region = static_cast<std::uint16_t>(packed >> regionShift);
     return record;
 }
 
@@ -324,6 +343,9 @@ Placemark Gazetteer::placemark(std::uint32_t index, const std::string& locale) c
     Placemark mark;
     mark.name = std::string(text(p.nameOffset));
     mark.locality = mark.name;
+    if (p.region != 0) {
+        mark.administrativeArea = std::string(text(readU32(mapping_->regions + 4 * std::size_t {p.region - 1u})));
+    }
     const std::string code = countryCode(p.country);
     mark.country = countryName(code, icu::Locale(locale.c_str()));
     if (!mark.country) {
@@ -374,7 +396,7 @@ std::optional<std::string> Gazetteer::foldForSearch(std::string_view text)
         const UChar32 c = decomposed.char32At(i);
         i += U16_LENGTH(c);
         const int8_t type = u_charType(c);
-        if (type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK) {
+        if (type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK && type != U_FORMAT_CHAR) {
             bare.append(c);
         }
     }
@@ -656,7 +678,7 @@ std::optional<Placemark> Gazetteer::nearest(double latitude, double longitude) c
             const std::uint32_t end = m.cellStart(cell + 1);
             for (std::uint32_t index = m.cellStart(cell); index < end; ++index) {
                 const PlaceRecord p = place(index);
-                if ((p.flags & flagSection) != 0) {
+                if (p.section) {
                     continue;
                 }
                 const double pLat = radians(p.latitudeE5 / 1e5);

@@ -28,6 +28,10 @@ public:
 //
 // Names are compared folded (foldForSearch): "München", "munchen" and "MÜNCHEN" are one name.
 //
+// A place found comes as a placemark with its name (also its locality), its first-level region (state,
+// province: `administrativeArea`, as GeoNames names it, when the data has one), its country, coordinates
+// and time zone.
+//
 // Threading: a const Gazetteer may be used from any one thread at a time; lookups do not change it.
 class Gazetteer {
 public:
@@ -60,8 +64,9 @@ public:
     std::size_t placeCount() const;
 
     // The text as the index compares names: compatibility-decomposed, without non-spacing and enclosing
-    // marks, lower case with "ß" as "ss" and final sigma as sigma, every run of white space and dashes one
-    // space, no space at the ends, composed. None for text that is not UTF-8.
+    // marks and without invisible format characters (zero-width space and joiners, direction marks and
+    // isolates, the byte-order mark), lower case with "ß" as "ss" and final sigma as sigma, every run of
+    // white space and dashes one space, no space at the ends, composed. None for text that is not UTF-8.
     static std::optional<std::string> foldForSearch(std::string_view text);
 
 private:
@@ -75,7 +80,8 @@ private:
         std::uint32_t nameOffset;
         std::uint16_t zone;
         std::uint8_t country;
-        std::uint8_t flags;
+        bool section;         // a district of a bigger place
+        std::uint16_t region; // 1 + its number in the region names; 0 for none
     };
 
     PlaceRecord place(std::uint32_t index) const;

@@ -8,7 +8,7 @@
 namespace platform {
 
 // The geocoder on the offline gazetteer (Gazetteer): about 200,000 populated places with their other
-// names, countries and time zones.
+// names, regions (states, provinces), countries and time zones.
 //
 // A search returns the places whose names match the text (Gazetteer::search), countries named in the
 // locale asked for. Naming a location returns the nearest place within Gazetteer::nearestLimitKm, or none.

@@ -236,6 +236,17 @@ std::optional<Place> LocationsView::place(const platform::Placemark& placemark)
     } else if (placemark.name) {
         parts.push_back(*placemark.name);
     }
+    // The state or province tells apart towns of one name in one country (Springfield, Illinois and
+    // Springfield, Missouri), and stays with the saved place. Jakarta in Jakarta says it once.
+    if (placemark.administrativeArea && !placemark.administrativeArea->empty()) {
+        const QString region = qs(*placemark.administrativeArea);
+        const auto repeats = [&](const std::string& other) {
+            return region.compare(qs(other), Qt::CaseInsensitive) == 0;
+        };
+        if (!(!parts.empty() && repeats(parts.front())) && !(placemark.country && repeats(*placemark.country))) {
+            parts.push_back(*placemark.administrativeArea);
+        }
+    }
     if (placemark.country) {
         parts.push_back(*placemark.country);
     }
@@ -251,6 +262,74 @@ std::optional<Place> LocationsView::place(const platform::Placemark& placemark)
         return std::nullopt;
     }
     return found;
+}
+
+namespace {
+
+// The text as it reads: invisible format characters (zero-width spaces, direction marks) do not count.
+QString asRead(const std::string& text)
+{
+    QString visible;
+    for (const QChar c : qs(text)) {
+        if (c.category() != QChar::Other_Format) {
+            visible.append(c);
+        }
+    }
+    return visible;
+}
+
+// Whether some other entry reads the same as entry i.
+bool readsLikeAnother(const std::vector<QString>& texts, std::size_t i)
+{
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+        if (j != i && texts[j] == texts[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<LocationsView::ResultText> LocationsView::resultTexts(const std::vector<Place>& places)
+{
+    const std::string dot = " · ";
+    std::vector<std::string> rows;
+    std::vector<std::optional<std::string>> coordinates(places.size());
+    for (const Place& place : places) {
+        rows.push_back(place.name + dot + place.timeZoneID);
+    }
+    for (const int decimals : {2, 4}) {
+        std::vector<QString> read;
+        for (const std::string& row : rows) {
+            read.push_back(asRead(row));
+        }
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (readsLikeAnother(read, i)) {
+                // Fixed decimals with a full stop, as the system location's coordinates are shown.
+                coordinates[i] = QString::asprintf("%.*f, %.*f", decimals, places[i].latitude, decimals,
+                                                   places[i].longitude)
+                                     .toStdString();
+                rows[i] = places[i].name + dot + places[i].timeZoneID + dot + *coordinates[i];
+            }
+        }
+    }
+    std::vector<QString> names;
+    for (const Place& place : places) {
+        names.push_back(asRead(place.name));
+    }
+    std::vector<ResultText> texts;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        std::string spoken = places[i].name;
+        if (readsLikeAnother(names, i)) {
+            spoken += ", " + places[i].timeZoneID;
+            if (coordinates[i]) {
+                spoken += ", " + *coordinates[i];
+            }
+        }
+        texts.push_back(ResultText {rows[i], std::move(spoken)});
+    }
+    return texts;
 }
 
 void LocationsView::searchCity()
@@ -601,20 +680,23 @@ void LocationsView::rebuildSaved()
 void LocationsView::rebuildResults()
 {
     clearLayout(*resultRowsLayout_);
+    const std::vector<ResultText> texts = resultTexts(results_);
     int index = 0;
     for (const Place& found : results_) {
+        const ResultText& shown = texts[static_cast<std::size_t>(index)];
         auto* row = new QWidget;
         row->setObjectName(QString("resultRow.%1").arg(index++));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        auto* label = new QLabel(qs(found.name + " · " + found.timeZoneID));
+        auto* label = new QLabel(qs(shown.row));
         label->setObjectName("resultText");
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         line->addWidget(label, 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));
         use->setObjectName("saveAndUse");
-        use->setAccessibleName(qs(store_.preferences().language.text("Save and use {place}", {{"place", found.name}})));
+        use->setAccessibleName(
+            qs(store_.preferences().language.text("Save and use {place}", {{"place", shown.spoken}})));
         line->addWidget(use);
         resultRowsLayout_->addWidget(row);
         connect(use, &QPushButton::clicked, this, [this, found] {

@@ -53,7 +53,18 @@ public:
     void saveCoordinates();
 
     // The found place as a Place with a new identifier, or none without a location, a time zone or a name.
+    // Its name is "locality, region, country" with the parts that are present (the placemark's own name
+    // when it has no locality); a region that repeats the locality or the country is left out.
     static std::optional<PrayerCore::Place> place(const platform::Placemark& placemark);
+    // How each found place reads in its row and in its button's spoken name ("Save and use {place}").
+    // A row is "name · zone"; rows that would read the same add the coordinates to two decimals, and
+    // those that still would, to four (closer than that, they are one place by isSamePlace). The spoken
+    // place is the name alone, or, where another found place has that name, the row's parts.
+    struct ResultText {
+        std::string row;
+        std::string spoken;
+    };
+    static std::vector<ResultText> resultTexts(const std::vector<PrayerCore::Place>& places);
     // Whether `saved` stands for the same place as `candidate`: both coordinates less than 0.0001 degrees
     // apart and the same zone identifier. Names and identifiers are not compared.
     static bool isSamePlace(const PrayerCore::Place& saved, const PrayerCore::Place& candidate);

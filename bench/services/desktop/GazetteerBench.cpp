@@ -15,8 +15,8 @@ namespace {
 
 const std::filesystem::path shippedFile = std::filesystem::path(ORVESSA_SOURCE_DIR) / "app/resources/Gazetteer.bin";
 
-const std::vector<std::string> queries = {"Jakarta", "Mekah", "new york", "Jakarta, Indonesia", "München",
-                                          "القاهرة", "Medina Saudi Arabia", "s"};
+const std::vector<std::string> queries = {"Jakarta",  "Mekah",  "new york", "Jakarta, Indonesia", "München",
+                                          "القاهرة", "Medina Saudi Arabia", "s", "Springfield", "ja\u200Bkarta"};
 
 // What the application pays at its first city search: mapping and checking the file, then the search.
 void BM_OpenAndFirstSearch(benchmark::State& state)
@@ -55,7 +55,7 @@ void BM_Search(benchmark::State& state)
         benchmark::DoNotOptimize(gazetteer.search(query, "id_ID"));
     }
 }
-BENCHMARK(BM_Search)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Search)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
 void BM_Nearest(benchmark::State& state)
 {

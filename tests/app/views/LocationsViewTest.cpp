@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -382,6 +383,138 @@ TEST_F(LocationsViewTest, FoundPlacesAreNamedFromTheirPartsAndIncompleteOnesLeft
     EXPECT_EQ(stored().manualPlace->name, "Spree, Germany");
     EXPECT_EQ(stored().savedPlaces.back().name, "Spree, Germany");
     EXPECT_EQ(view->results().size(), 3u) << "the results stay listed";
+}
+
+TEST(LocationsViewPlace, NamesTheRegionBetweenTheTownAndTheCountryUnlessItRepeatsOne)
+{
+    struct Case {
+        std::optional<std::string> locality;
+        std::optional<std::string> region;
+        std::optional<std::string> country;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Springfield", "Illinois", "United States", "Springfield, Illinois, United States"},
+        {"Jakarta", "Jakarta", "Indonesia", "Jakarta, Indonesia"},
+        {"Mecca", "Mecca Region", "Saudi Arabia", "Mecca, Mecca Region, Saudi Arabia"},
+        {"Singapore", "singapore", "Singapore", "Singapore, Singapore"},
+        {"Macau", "Macao", "Macao", "Macau, Macao"},
+        {std::nullopt, "Illinois", "United States", "Illinois, United States"},
+        {"Springfield", "", "United States", "Springfield, United States"},
+        {"Springfield", std::nullopt, std::nullopt, "Springfield"},
+    };
+    for (const Case& c : cases) {
+        platform::Placemark mark = placemark(c.locality, std::nullopt, c.country);
+        mark.administrativeArea = c.region;
+        const std::optional<Place> place = LocationsView::place(mark);
+        ASSERT_TRUE(place) << c.name;
+        EXPECT_EQ(place->name, c.name);
+    }
+}
+
+TEST_F(LocationsViewTest, RowsOfDifferentPlacesNeverReadOrSoundTheSame)
+{
+    struct Found {
+        std::string locality;
+        std::optional<std::string> region;
+        std::string country;
+        std::string zone;
+        double latitude;
+        double longitude;
+    };
+    struct Row {
+        const char* text;
+        const char* spoken; // the place as "Save and use {place}" names it
+    };
+    struct Case {
+        const char* query;
+        std::vector<Found> found;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        // Three Springfields in one country, two in one zone: the states tell them apart.
+        {"Springfield",
+         {{"Springfield", "Missouri", "United States", "America/Chicago", 37.21533, -93.29824},
+          {"Springfield", "Illinois", "United States", "America/Chicago", 39.80172, -89.64371},
+          {"Springfield", "Massachusetts", "United States", "America/New_York", 42.10148, -72.58981},
+          {"Springfield", "Queensland", "Australia", "Australia/Brisbane", -27.65365, 152.91716}},
+         {{"Springfield, Missouri, United States · America/Chicago", "Springfield, Missouri, United States"},
+          {"Springfield, Illinois, United States · America/Chicago", "Springfield, Illinois, United States"},
+          {"Springfield, Massachusetts, United States · America/New_York", "Springfield, Massachusetts, United States"},
+          {"Springfield, Queensland, Australia · Australia/Brisbane", "Springfield, Queensland, Australia"}}},
+        // Two Bandungs in West Java and two in East Java: the coordinates tell them apart.
+        {"Bandung, Indonesia",
+         {{"Bandung", "West Java", "Indonesia", "Asia/Jakarta", -6.92222, 107.60694},
+          {"Bandung", "West Java", "Indonesia", "Asia/Jakarta", -7.3993, 108.2607},
+          {"Bandung", "East Java", "Indonesia", "Asia/Jakarta", -8.1676, 111.7844},
+          {"Bandung", "East Java", "Indonesia", "Asia/Jakarta", -8.1586, 112.4618}},
+         {{"Bandung, West Java, Indonesia · Asia/Jakarta · -6.92, 107.61",
+           "Bandung, West Java, Indonesia, Asia/Jakarta, -6.92, 107.61"},
+          {"Bandung, West Java, Indonesia · Asia/Jakarta · -7.40, 108.26",
+           "Bandung, West Java, Indonesia, Asia/Jakarta, -7.40, 108.26"},
+          {"Bandung, East Java, Indonesia · Asia/Jakarta · -8.17, 111.78",
+           "Bandung, East Java, Indonesia, Asia/Jakarta, -8.17, 111.78"},
+          {"Bandung, East Java, Indonesia · Asia/Jakarta · -8.16, 112.46",
+           "Bandung, East Java, Indonesia, Asia/Jakarta, -8.16, 112.46"}}},
+        // Without regions: a name in two zones is told by its zone; places of one name and zone closer than
+        // a hundredth of a degree by four decimals; an invisible character does not make a name differ.
+        {"Springfield",
+         {{"Springfield", std::nullopt, "United States", "America/Chicago", 39.801, -89.643},
+          {"Springfield", std::nullopt, "United States", "America/Chicago", 39.804, -89.644},
+          {"Springfield", std::nullopt, "United States", "America/New_York", 42.10148, -72.58981},
+          {"Spring\u200Bfield", std::nullopt, "United States", "America/New_York", 40.0, -74.0}},
+         {{"Springfield, United States · America/Chicago · 39.8010, -89.6430",
+           "Springfield, United States, America/Chicago, 39.8010, -89.6430"},
+          {"Springfield, United States · America/Chicago · 39.8040, -89.6440",
+           "Springfield, United States, America/Chicago, 39.8040, -89.6440"},
+          {"Springfield, United States · America/New_York · 42.10, -72.59",
+           "Springfield, United States, America/New_York, 42.10, -72.59"},
+          {"Spring\u200Bfield, United States · America/New_York · 40.00, -74.00",
+           "Spring\u200Bfield, United States, America/New_York, 40.00, -74.00"}}},
+    };
+    open();
+    std::size_t searches = 0;
+    for (const Case& c : cases) {
+        search(c.query);
+        std::vector<platform::Placemark> answer;
+        for (const Found& f : c.found) {
+            platform::Placemark mark = placemark(f.locality, std::nullopt, f.country, true, f.zone);
+            mark.administrativeArea = f.region;
+            mark.latitude = f.latitude;
+            mark.longitude = f.longitude;
+            answer.push_back(std::move(mark));
+        }
+        harness.geocoder.answerSearch(searches++, std::move(answer));
+        harness.settle();
+        ASSERT_EQ(view->results().size(), c.rows.size()) << c.query;
+        QStringList texts;
+        QStringList spoken;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const std::string name = "resultRow." + std::to_string(i);
+            const QWidget& row = find<QWidget>(name.c_str());
+            texts << row.findChild<QLabel*>("resultText")->text();
+            spoken << row.findChild<QPushButton*>("saveAndUse")->accessibleName();
+            EXPECT_EQ(texts.back(), QString::fromUtf8(c.rows[i].text)) << c.query;
+            EXPECT_EQ(spoken.back(), "Save and use " + QString::fromUtf8(c.rows[i].spoken)) << c.query;
+        }
+        texts.replaceInStrings(QString(QChar(0x200B)), QString());
+        spoken.replaceInStrings(QString(QChar(0x200B)), QString());
+        EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << c.query;
+        EXPECT_EQ(QSet<QString>(spoken.begin(), spoken.end()).size(), spoken.size()) << c.query;
+    }
+
+    // The saved place keeps its state in its name, so saved rows tell the two Springfields apart too.
+    search("Springfield");
+    harness.geocoder.answerSearch(searches, {[] {
+                                      platform::Placemark mark = placemark("Springfield", std::nullopt, "United States",
+                                                                           true, "America/Chicago");
+                                      mark.administrativeArea = "Illinois";
+                                      return mark;
+                                  }()});
+    harness.settle();
+    find<QWidget>("resultRow.0").findChild<QPushButton*>("saveAndUse")->click();
+    EXPECT_EQ(stored().manualPlace->name, "Springfield, Illinois, United States");
+    EXPECT_EQ(stored().savedPlaces.back().name, "Springfield, Illinois, United States");
 }
 
 TEST_F(LocationsViewTest, ASearchThatFindsNothingOrFailsSaysSo)

@@ -1,15 +1,20 @@
 // The offline gazetteer on the file the application ships: what people type finds the place they mean,
-// text that is no name finds nothing, a fix is named by the nearest place within reach, and a file that
-// is not whole is refused.
+// places of one name are told apart by their regions, text that is no name finds nothing, a fix is named
+// by the nearest place within reach, and a file that is not whole is refused.
 #include "services/desktop/Gazetteer.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -72,6 +77,11 @@ TEST_F(GazetteerTest, WhatPeopleTypeFindsThePlaceTheyMeanFirst)
         {"Munchen", "Munich", "Germany", "Europe/Berlin"},
         {"  sao   PAULO ", "São Paulo", "Brazil", "America/Sao_Paulo"},
         {"istanbul", "Istanbul", "Turkey", "Europe/Istanbul"},
+        // Invisible format characters, as pasted text brings them, do not count.
+        {"ja\u200Bkarta", "Jakarta", "Indonesia", "Asia/Jakarta"},
+        {"\u200FJakarta\u200E", "Jakarta", "Indonesia", "Asia/Jakarta"},
+        {"\u2067Jakarta\u2069, \u2066Indonesia\u2069", "Jakarta", "Indonesia", "Asia/Jakarta"},
+        {"\uFEFFMek\u200Dah", "Mecca", "Saudi Arabia", "Asia/Riyadh"},
         // The start of a name.
         {"Jakart", "Jakarta", "Indonesia", "Asia/Jakarta"},
         // The country narrows the city: by name, without a comma, or by code.
@@ -164,11 +174,47 @@ TEST_F(GazetteerTest, FoldingIgnoresCaseAccentsMarksAndSpacing)
         {" a \t b ", "a b"},
         {"القَاهِرَة", "القاهرة"},
         {"ﬁ", "fi"},
+        {"ja\u200Bkarta", "jakarta"},
+        {"\u200E\u200Fjakarta\u2066\u2067\u2068\u2069", "jakarta"},
+        {"\uFEFFjak\u200C\u200Darta\u2060", "jakarta"},
+        {"Saint \u200B- Denis", "saint denis"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Gazetteer::foldForSearch(c.text), c.folded) << c.text;
     }
     EXPECT_FALSE(Gazetteer::foldForSearch("\xFF"));
+}
+
+TEST_F(GazetteerTest, PlacesOfOneNameAreToldApartByRegionAndCoordinates)
+{
+    // Springfield in Illinois and in Missouri share name, country and zone; only the state tells them apart.
+    std::set<std::string> regions;
+    for (const Placemark& found : gazetteer->search("Springfield", "en_US")) {
+        if (found.country == "United States" && found.timeZoneID == "America/Chicago" && found.administrativeArea) {
+            regions.insert(*found.administrativeArea);
+        }
+    }
+    EXPECT_TRUE(regions.contains("Illinois") && regions.contains("Missouri"));
+
+    // Two Bandungs lie in West Java: what the rows can show (name, region, country, zone, and the
+    // coordinates to two decimals) still differs for every answer.
+    const std::vector<Placemark> bandung = gazetteer->search("Bandung, Indonesia", "id_ID");
+    int westJava = 0;
+    for (const Placemark& found : bandung) {
+        westJava += found.name == "Bandung" && found.administrativeArea == "West Java";
+    }
+    EXPECT_EQ(westJava, 2);
+    for (const char* query : {"Springfield", "Bandung, Indonesia", "Paris", "San José"}) {
+        const std::vector<Placemark> found = gazetteer->search(query, "en_US");
+        ASSERT_GT(found.size(), 1u) << query;
+        std::set<std::tuple<std::string, std::string, std::string, std::string, long, long>> shown;
+        for (const Placemark& mark : found) {
+            ASSERT_TRUE(mark.latitude && mark.longitude) << query;
+            shown.emplace(*mark.name, mark.administrativeArea.value_or(""), *mark.country, *mark.timeZoneID,
+                          std::lround(*mark.latitude * 100), std::lround(*mark.longitude * 100));
+        }
+        EXPECT_EQ(shown.size(), found.size()) << query;
+    }
 }
 
 TEST_F(GazetteerTest, AFixIsNamedByTheNearestPlaceWithinReach)
@@ -178,7 +224,7 @@ TEST_F(GazetteerTest, AFixIsNamedByTheNearestPlaceWithinReach)
     ASSERT_TRUE(jakarta);
     EXPECT_EQ(jakarta->name, "Jakarta");
     EXPECT_EQ(jakarta->locality, "Jakarta");
-    EXPECT_FALSE(jakarta->administrativeArea) << "the data names no provinces";
+    EXPECT_EQ(jakarta->administrativeArea, "Jakarta");
     EXPECT_EQ(jakarta->country, "Indonesia");
     EXPECT_EQ(jakarta->timeZoneID, "Asia/Jakarta");
     ASSERT_TRUE(jakarta->latitude && jakarta->longitude);
@@ -212,13 +258,27 @@ TEST(GazetteerFile, AFileThatIsNotWholeIsRefused)
     std::string flipped = bytes;
     flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 1);
     std::string otherVersion = bytes;
-    otherVersion[4] = 2;
+    otherVersion[4] = static_cast<char>(otherVersion[4] - 1);
+    // A place whose region number points past the region names, under a checksum that matches.
+    std::uint32_t placesAt = 0;
+    std::uint32_t regionCount = 0;
+    std::memcpy(&placesAt, bytes.data() + 44, 4);
+    std::memcpy(&regionCount, bytes.data() + 40, 4);
+    std::string badRegion = bytes;
+    std::uint32_t packed = 0;
+    std::memcpy(&packed, badRegion.data() + placesAt + 16, 4);
+    packed = (packed & 0x7FFFFu) | ((regionCount + 1) << 19);
+    std::memcpy(badRegion.data() + placesAt + 16, &packed, 4);
+    const auto checksum = static_cast<std::uint32_t>(
+        ::crc32_z(0, reinterpret_cast<const Bytef*>(badRegion.data()) + 16, badRegion.size() - 16));
+    std::memcpy(badRegion.data() + 12, &checksum, 4);
     const Case cases[] = {
         {"empty", ""},
         {"cut short", bytes.substr(0, bytes.size() - 1)},
         {"only the header", bytes.substr(0, 80)},
         {"one bit changed", flipped},
-        {"another format version", otherVersion},
+        {"the earlier format version", otherVersion},
+        {"a region past the names", badRegion},
         {"something else", std::string(200, 'x')},
     };
     for (const Case& c : cases) {
