@@ -69,6 +69,7 @@ void WidgetGallery::rebuild()
 {
     const PrayerCore::AppLanguage language = host_.language();
     setWindowTitle(qt(language.text("Widgets")));
+    setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     updateProblems();
     delete list_;
     list_ = new QWidget(this);

@@ -236,6 +236,7 @@ std::unique_ptr<QMenu> WidgetWindow::contextMenu()
     const PrayerCore::AppLanguage language = language_ ? language_() : PrayerCore::AppLanguage::english();
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("widgetMenu"));
+    menu->setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     menu->addAction(QString::fromStdString(language.text("Add Widgets…")), this, &WidgetWindow::galleryRequested);
     menu->addSeparator();
     menu->addAction(QString::fromStdString(language.text("Remove Widget")), this, &WidgetWindow::removeRequested);
