@@ -7,7 +7,7 @@
 
 namespace Selvane {
 
-PrayerEntry FlightPlannerProvider::sampleFlightEntry(Heliq::Date now)
+PrayerEntry FlightPlannerProvider::sampleFlightEntry(Heliq::Date now, const PrayerCore::AppLanguage& language)
 {
     const auto departure = PrayerCore::AirportCatalog::airport("CGK");
     const auto arrival = PrayerCore::AirportCatalog::airport("JED");
@@ -28,7 +28,9 @@ PrayerEntry FlightPlannerProvider::sampleFlightEntry(Heliq::Date now)
     plan.hijriMethod = PrayerCore::HijriMethod::ummAlQura;
     try {
         PrayerCore::FlightEstimate estimate = PrayerCore::FlightPrayerEngine::estimate(plan);
-        PrayerCore::WidgetContext sample {departure->place(), PrayerCore::AppPreferences(), now, std::move(estimate)};
+        PrayerCore::AppPreferences preferences;
+        preferences.language = language;
+        PrayerCore::WidgetContext sample {departure->place(), preferences, now, std::move(estimate)};
         return PrayerEntry::make(now, sample);
     } catch (const std::exception&) {
         return PrayerProvider::sampleEntry(now);
@@ -46,7 +48,7 @@ void FlightPlannerProvider::getSnapshot(const WidgetKit::TimelineProviderContext
     const Heliq::Date now = source_.now();
     const auto record = source_.readRecord();
     if (context.isPreview && (!record || !record->flight)) {
-        completion(sampleFlightEntry(now));
+        completion(sampleFlightEntry(now, record ? record->preferences.language : PrayerCore::AppLanguage::english()));
         return;
     }
     completion(PrayerEntry::make(now, record));

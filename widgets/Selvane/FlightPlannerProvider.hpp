@@ -11,7 +11,8 @@ public:
     explicit FlightPlannerProvider(WidgetDataSource source = WidgetDataSource::live()) : source_(std::move(source)) {}
 
     PrayerEntry placeholder(const WidgetKit::TimelineProviderContext& context) const;
-    // The gallery shows the sample flight unless the record holds a flight of its own.
+    // The gallery shows the sample flight unless the record holds a flight of its own; in the record's
+    // language when there is one.
     void getSnapshot(const WidgetKit::TimelineProviderContext& context,
                      const std::function<void(PrayerEntry)>& completion) const;
     void getTimeline(const WidgetKit::TimelineProviderContext& context,
@@ -19,8 +20,10 @@ public:
 
     // An in-flight entry for `now`: Jakarta (CGK) to Jeddah (JED), one hour after take-off with eight
     // hours to go. Falls back to PrayerProvider::sampleEntry when an airport is missing from the
-    // catalogue or the flight cannot be estimated.
-    static PrayerEntry sampleFlightEntry(Heliq::Date now);
+    // catalogue or the flight cannot be estimated. The sample's texts are in `language`: a gallery shows
+    // it beside widgets in the record's language.
+    static PrayerEntry sampleFlightEntry(Heliq::Date now,
+                                         const PrayerCore::AppLanguage& language = PrayerCore::AppLanguage::english());
 
 private:
     WidgetDataSource source_;

@@ -1,5 +1,7 @@
 #include "widgets/host/PlacementStore.hpp"
 
+#include "platform/storage/AtomicFile.hpp"
+
 #include <algorithm>
 
 namespace WidgetHost {
@@ -33,14 +35,49 @@ std::optional<PlacementStore> PlacementStore::standard(std::shared_ptr<platform:
     return std::nullopt;
 }
 
-std::vector<Placement> PlacementStore::load() const
+PlacementStore::Loaded PlacementStore::read() const
 {
-    const auto stored = defaults_.array(placementsKey);
-    return stored ? decode(*stored) : std::vector<Placement>();
+    Loaded loaded;
+    const platform::UserDefaults::Lookup stored = defaults_.lookup(placementsKey);
+    damage_->checked = true;
+    damage_->keepAside = false;
+    switch (stored.status) {
+    case platform::UserDefaults::LookupStatus::noFile:
+    case platform::UserDefaults::LookupStatus::noSuchKey:
+        break;
+    case platform::UserDefaults::LookupStatus::unreadable:
+        // The domain keeps such a file aside itself before it writes over it.
+        loaded.problem = stored.problem;
+        break;
+    case platform::UserDefaults::LookupStatus::found:
+        if (const auto* items = stored.value ? stored.value->asArray() : nullptr) {
+            loaded.placements = decode(*items);
+            if (loaded.placements.size() != items->size()) {
+                loaded.problem = std::to_string(items->size() - loaded.placements.size()) + " of "
+                                 + std::to_string(items->size()) + " placements in " + defaults_.file().string()
+                                 + " could not be read.";
+            }
+        } else {
+            loaded.problem = "The placements in " + defaults_.file().string() + " are not a list.";
+        }
+        damage_->keepAside = !loaded.problem.empty();
+        break;
+    }
+    return loaded;
 }
 
 void PlacementStore::save(const std::vector<Placement>& placements) const
 {
+    if (!damage_->checked) {
+        read();
+    }
+    if (damage_->keepAside) {
+        // The file parses, so the domain would write over it without a word: keep its bytes first.
+        const std::filesystem::path& file = defaults_.file();
+        const platform::AtomicFile::FolderLock lock(file.parent_path());
+        platform::AtomicFile::keepCopy(lock, file.filename().string());
+        damage_->keepAside = false;
+    }
     defaults_.set(placementsKey, encode(placements));
 }
 

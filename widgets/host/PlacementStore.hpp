@@ -3,25 +3,40 @@
 #include "platform/storage/UserDefaults.hpp"
 #include "widgets/host/Placement.hpp"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace WidgetHost {
 
 // Remembers the placed widgets in the host's own defaults domain ("org.orvessa.widget-host"), as an array
-// of dictionaries under "placements". Each save replaces the file atomically. Records that do not read
-// (an unknown family, a missing field) are skipped when loading and dropped at the next save; a file that
-// cannot be parsed at all is kept aside by the store before it is replaced. Opened with a writer, saves
+// of dictionaries under "placements". Each save replaces the file atomically. Opened with a writer, saves
 // return at once and the writer puts the last of them into the file (see UserDefaults).
+//
+// Nothing the store could not read is replaced without a copy: a file that cannot be parsed at all is
+// kept aside by the defaults domain before it is replaced, and a file that parses but whose placements do
+// not (a value that is no array, records that do not read: an unknown family, a missing field) is kept
+// aside by the store itself, as "<file>.unreadable", before the first save writes over it. Reading never
+// writes.
 class PlacementStore {
 public:
+    struct Loaded {
+        std::vector<Placement> placements; // those that read
+        // Why the stored placements (or some of them) could not be read, as a sentence; empty when all read.
+        std::string problem;
+    };
+
     // The store of the host's domain, written by `writer` when one is given; none without a home folder.
     static std::optional<PlacementStore> standard(std::shared_ptr<platform::BackgroundWriter> writer = nullptr);
     explicit PlacementStore(platform::UserDefaults defaults) : defaults_(std::move(defaults)) {}
 
-    std::vector<Placement> load() const;
-    // Throws platform::StorageError when the file cannot be written; the old file stays then. Written in
-    // the background, the failure goes to the writer's handler instead.
+    // The stored placements and what kept any of them from being read.
+    Loaded read() const;
+    std::vector<Placement> load() const { return read().placements; }
+    // Throws platform::StorageError when the file cannot be written, or its unreadable placements cannot be
+    // kept aside first; the old file stays then. Written in the background, a failure of the write itself
+    // goes to the writer's handler instead.
     void save(const std::vector<Placement>& placements) const;
 
     // The placements that the stored array holds (records that do not read are skipped), and the array
@@ -32,7 +47,14 @@ public:
     const platform::UserDefaults& defaults() const { return defaults_; }
 
 private:
+    // Shared by copies, as the file is.
+    struct Damage {
+        bool checked = false;   // the file was looked at since the store was opened
+        bool keepAside = false; // it holds placements that did not read and no copy is kept yet
+    };
+
     platform::UserDefaults defaults_;
+    std::shared_ptr<Damage> damage_ = std::make_shared<Damage>();
 };
 
 } // namespace WidgetHost

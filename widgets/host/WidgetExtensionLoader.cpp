@@ -1,5 +1,6 @@
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
+#include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/storage/Bundle.hpp"
 #include "widgets/widgetkit/WidgetExtensionEntry.hpp"
 
@@ -65,6 +66,12 @@ fs::path defaultExtensionFolder()
     const auto main = platform::Bundle::main();
     const fs::path folder = main ? main->folder() : fs::current_path();
     return folder / "PlugIns" / "Selvane.widget";
+}
+
+PrayerCore::AppLanguage widgetLanguage(const std::filesystem::path& bundleFolder)
+{
+    const auto record = PrayerCore::SharedData::readWidget(PrayerCore::SharedData::groupDefaults(platform::Bundle(bundleFolder)));
+    return record ? record->preferences.language : PrayerCore::AppLanguage::english();
 }
 
 } // namespace WidgetHost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrayerCore/Localization/AppLanguage.hpp"
 #include "widgets/widgetkit/WidgetBundle.hpp"
 
 #include <QString>
@@ -21,5 +22,9 @@ LoadedExtension loadExtension(const std::filesystem::path& bundleFolder);
 
 // <folder of the running executable>/PlugIns/Selvane.widget
 std::filesystem::path defaultExtensionFolder();
+
+// The language the extension in `bundleFolder` shows its widgets in, as it reads it now: that of the
+// shared record in the App Group its Info.plist names, English when there is no readable record.
+PrayerCore::AppLanguage widgetLanguage(const std::filesystem::path& bundleFolder);
 
 } // namespace WidgetHost

@@ -25,19 +25,52 @@ QPoint newWidgetPosition(const Host& host, WidgetKit::WidgetFamily family)
     return {area.right() - size.width() - 24, area.top() + 24 + offset};
 }
 
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The size's name in a sentence ("Add …, small").
+std::string familyName(WidgetKit::WidgetFamily family, const PrayerCore::AppLanguage& language)
+{
+    switch (family) {
+    case WidgetKit::WidgetFamily::systemSmall:
+        return language.text("small");
+    case WidgetKit::WidgetFamily::systemMedium:
+        return language.text("medium");
+    }
+    return std::string(WidgetKit::rawValue(family));
+}
+
 } // namespace
 
 WidgetGallery::WidgetGallery(Host& host, std::shared_ptr<const platform::Clock> clock, QWidget* parent)
     : QWidget(parent), host_(host), clock_(std::move(clock))
 {
     setObjectName(QStringLiteral("WidgetGallery"));
-    setWindowTitle(QStringLiteral("Widgets"));
     layout_ = new QVBoxLayout(this);
+    problems_ = new QLabel(this);
+    problems_->setObjectName(QStringLiteral("gallery.problems"));
+    problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText);
+    problems_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    problems_->setFrameShape(QFrame::StyledPanel);
+    problems_->setMargin(8);
+    layout_->addWidget(problems_);
     rebuild();
+}
+
+void WidgetGallery::updateProblems()
+{
+    const QStringList problems = host_.problems();
+    problems_->setText(problems.join(QStringLiteral("\n\n")));
+    problems_->setAccessibleName(problems_->text());
+    problems_->setVisible(!problems.isEmpty());
 }
 
 void WidgetGallery::rebuild()
 {
+    const PrayerCore::AppLanguage language = host_.language();
+    setWindowTitle(qt(language.text("Widgets")));
+    setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    updateProblems();
     delete list_;
     list_ = new QWidget(this);
     auto* list = new QVBoxLayout(list_);
@@ -75,8 +108,13 @@ void WidgetGallery::rebuild()
                                                entry, WidgetKit::WidgetEnvironment {family, clock_}, frame));
                                        });
             column->addWidget(frame);
-            auto* add = new QPushButton(QStringLiteral("Add"));
+            auto* add = new QPushButton(qt(language.text("Add")));
             add->setObjectName(QStringLiteral("add.") + QString::fromLatin1(WidgetKit::rawValue(family).data()));
+            // Every section has one of these per size: the spoken name says which widget, which size.
+            const QString addWhat = qt(language.text(
+                "Add {widget}, {size}", {{"widget", configuration->displayName()}, {"size", familyName(family, language)}}));
+            add->setAccessibleName(addWhat);
+            add->setToolTip(addWhat);
             connect(add, &QPushButton::clicked, this, [this, kind, family] {
                 host_.addWidget(kind, family, newWidgetPosition(host_, family));
             });

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -14,6 +15,12 @@
 #include <cstdio>
 
 namespace WidgetHost {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
 
 Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform::Clock> clock,
            std::optional<PlacementStore> store, LinkOpener opener, AlarmFactory alarms,
@@ -62,7 +69,15 @@ std::size_t Host::restore()
     if (!store_) {
         return 0;
     }
-    for (const Placement& placement : store_->load()) {
+    const PlacementStore::Loaded loaded = store_->read();
+    if (!loaded.problem.empty()) {
+        // The widgets that did read are shown; the file stays until a save keeps it aside.
+        loadError_ = qt(loaded.problem);
+        std::fprintf(stderr, "orvessa-widget-host: %s\n", loaded.problem.c_str());
+        problemsChanged();
+        tell(QStringLiteral("org.orvessa.widget-host.placements-unreadable"), problems().constLast());
+    }
+    for (const Placement& placement : loaded.placements) {
         const auto configuration = this->configuration(placement.kind);
         if (!configuration) {
             // A widget the extension no longer offers stays in the file until the next save.
@@ -94,6 +109,7 @@ WidgetWindow* Host::addWidget(const QString& kind, WidgetKit::WidgetFamily famil
 WidgetWindow* Host::createWindow(const Placement& placement)
 {
     auto* window = new WidgetWindow(placement, clock_, alarms_ ? alarms_() : nullptr);
+    window->setLanguageSource([this] { return language(); });
     windows_.push_back(window);
     connect(window, &WidgetWindow::reloadNeeded, this, [this, window] { reload(window); });
     connect(window, &WidgetWindow::linkActivated, this, [this](const QString& url) { opener_(url); });
@@ -192,12 +208,22 @@ void Host::save()
         const std::uint64_t save = ++saves_;
         writer->afterWrites([host = QPointer<Host>(this), save] {
             if (host && host->saves_ == save && save > host->failedAt_) {
-                host->saveError_.clear();
+                host->saved();
             }
         });
     } else {
-        saveError_.clear();
+        saved();
     }
+}
+
+void Host::saved()
+{
+    if (saveError_.isEmpty() && loadError_.isEmpty()) {
+        return;
+    }
+    saveError_.clear();
+    loadError_.clear();
+    problemsChanged();
 }
 
 void Host::updateAutostart(bool wanted)
@@ -224,9 +250,73 @@ void Host::updateAutostart(bool wanted)
 void Host::saveFailed(const std::string& description)
 {
     failedAt_ = saves_;
-    // The widgets stay where they are on screen; the next move or change tries again.
+    // The widgets stay where they are on screen; the next move or change tries again. The user hears of
+    // the first failure; the retries that fail after it belong to the same trouble.
+    const bool first = saveError_.isEmpty();
     saveError_ = QString::fromStdString(description);
     std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", description.c_str());
+    problemsChanged();
+    if (first) {
+        tell(QStringLiteral("org.orvessa.widget-host.placements-unsaved"), problems().constFirst());
+    }
+}
+
+void Host::setLanguageSource(LanguageSource source)
+{
+    language_ = std::move(source);
+}
+
+PrayerCore::AppLanguage Host::language() const
+{
+    return language_ ? language_() : PrayerCore::AppLanguage::english();
+}
+
+void Host::setNotifier(std::shared_ptr<platform::NotificationDeliverer> notifier)
+{
+    notifier_ = std::move(notifier);
+}
+
+QStringList Host::problems() const
+{
+    const PrayerCore::AppLanguage language = this->language();
+    QStringList problems;
+    if (!saveError_.isEmpty()) {
+        problems << qt(language.text(
+            "Could not save your placed widgets: {error} They stay on screen for now, but will not come back like this at your next login.",
+            {{"error", saveError_.toStdString()}}));
+    }
+    if (!loadError_.isEmpty() && store_) {
+        problems << qt(language.text(
+            "Your placed widgets could not be read from {file}. The file is kept: a copy of it stays beside it when widgets are saved again.",
+            {{"file", store_->defaults().file().string()}}));
+    }
+    return problems;
+}
+
+void Host::problemsChanged()
+{
+    if (gallery_) {
+        gallery_->updateProblems();
+    }
+}
+
+void Host::tell(const QString& identifier, const QString& message)
+{
+    // An open gallery already shows it. Otherwise the notification waits for the next turn of the event
+    // loop, so that a gallery opened meanwhile (at start, without widgets) shows it instead.
+    if (gallery_ && gallery_->isVisible()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, identifier, message] {
+        if (!notifier_ || (gallery_ && gallery_->isVisible())) {
+            return;
+        }
+        PrayerCore::NotificationRequest request;
+        request.identifier = identifier.toStdString();
+        request.content.title = language().text("Widgets");
+        request.content.body = message.toStdString();
+        notifier_->deliver(request, false);
+    });
 }
 
 } // namespace WidgetHost

@@ -3,6 +3,8 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
+#include "PrayerCore/Localization/AppLanguage.hpp"
+#include "services/desktop/NotificationDeliverer.hpp"
 #include "services/desktop/WallClockAlarm.hpp"
 #include "services/interfaces/Clock.hpp"
 #include "services/interfaces/LoginItemService.hpp"
@@ -15,6 +17,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -32,10 +35,15 @@ namespace WidgetHost {
 // Each window waits for its next entry on an alarm from `alarms` (none: windows change only when told).
 // The `autostart` entry is registered when the first widget is placed, so that the host comes back at
 // the next login, and removed with the last widget.
+//
+// Placements that cannot be saved or read are told to the user, in the widgets' language: in the gallery
+// while it is open, else as a desktop notification. Each failure is told once, not at every retry; the
+// gallery shows it for as long as it lasts.
 class Host : public QObject {
     Q_OBJECT
 public:
     using AlarmFactory = std::function<std::unique_ptr<platform::WallClockAlarm>()>;
+    using LanguageSource = std::function<PrayerCore::AppLanguage()>;
 
     Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform::Clock> clock,
          std::optional<PlacementStore> store, LinkOpener opener = openThroughApplication, AlarmFactory alarms = {},
@@ -59,8 +67,20 @@ public:
 
     bool isLocked() const { return locked_; }
 
+    // The language of the widgets, which the host's own texts follow; asked anew at each use. English
+    // until a source is set.
+    void setLanguageSource(LanguageSource source);
+    PrayerCore::AppLanguage language() const;
+    // Where failures are told while no gallery is open; without one they go only to the standard error.
+    void setNotifier(std::shared_ptr<platform::NotificationDeliverer> notifier);
+
     // Why the last save of the placements failed; empty when it did not.
     const QString& saveError() const { return saveError_; }
+    // Why the stored placements could not (all) be read at start; empty when they could, and again once a
+    // save has landed (the unreadable file is kept beside it then).
+    const QString& loadError() const { return loadError_; }
+    // What the user is told of those two now, translated; empty when nothing is wrong.
+    QStringList problems() const;
     // Why the autostart entry could not be written or removed; empty when it could.
     const QString& autostartError() const { return autostartError_; }
 
@@ -79,6 +99,11 @@ private:
     void save();
     void updateAutostart(bool wanted);
     void saveFailed(const std::string& description);
+    // A save landed: the failures it ends are over.
+    void saved();
+    // Tells the user `message` once: the gallery shows it when open, else a notification carries it.
+    void tell(const QString& identifier, const QString& message);
+    void problemsChanged();
 
     const WidgetKit::WidgetBundle& bundle_;
     std::shared_ptr<const platform::Clock> clock_;
@@ -93,6 +118,9 @@ private:
     std::uint64_t saves_ = 0;    // saves handed to the background writer so far
     std::uint64_t failedAt_ = 0; // the number of saves handed over when the last failure was heard
     QString autostartError_;
+    QString loadError_;
+    LanguageSource language_;
+    std::shared_ptr<platform::NotificationDeliverer> notifier_;
 };
 
 } // namespace WidgetHost

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,7 +89,44 @@ void WidgetWindow::showEntry(std::size_t index)
     view_->setAutoFillBackground(false);
     applyRedaction();
     view_->show();
+    updateName();
     update();
+}
+
+void WidgetWindow::updateName()
+{
+    QString name = configuration_ ? QString::fromStdString(configuration_->displayName()) : QString();
+    // The place is the text the view marks as private: the place's name, a flight's route.
+    QString place;
+    if (view_ && !redacted_) {
+        QList<QWidget*> widgets = view_->findChildren<QWidget*>();
+        widgets.prepend(view_);
+        for (const QWidget* widget : widgets) {
+            if (!WidgetKit::isPrivacySensitive(widget)) {
+                continue;
+            }
+            QList<const QLabel*> labels = widget->findChildren<const QLabel*>();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                labels.prepend(label);
+            }
+            for (const QLabel* label : labels) {
+                if (!label->text().trimmed().isEmpty()) {
+                    place = label->text().trimmed();
+                    break;
+                }
+            }
+            if (!place.isEmpty()) {
+                break;
+            }
+        }
+    }
+    if (!place.isEmpty()) {
+        const PrayerCore::AppLanguage language = language_ ? language_() : PrayerCore::AppLanguage::english();
+        name = QString::fromStdString(
+            language.text("{widget} · {place}", {{"widget", name.toStdString()}, {"place", place.toStdString()}}));
+    }
+    setWindowTitle(name);
+    setAccessibleName(name);
 }
 
 void WidgetWindow::schedule()
@@ -110,6 +148,7 @@ void WidgetWindow::setRedacted(bool redacted)
 {
     redacted_ = redacted;
     applyRedaction();
+    updateName();
 }
 
 void WidgetWindow::applyRedaction()
@@ -192,13 +231,21 @@ void WidgetWindow::moveEvent(QMoveEvent* event)
     }
 }
 
+std::unique_ptr<QMenu> WidgetWindow::contextMenu()
+{
+    const PrayerCore::AppLanguage language = language_ ? language_() : PrayerCore::AppLanguage::english();
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("widgetMenu"));
+    menu->setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    menu->addAction(QString::fromStdString(language.text("Add Widgets…")), this, &WidgetWindow::galleryRequested);
+    menu->addSeparator();
+    menu->addAction(QString::fromStdString(language.text("Remove Widget")), this, &WidgetWindow::removeRequested);
+    return menu;
+}
+
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Add Widgets…"), this, &WidgetWindow::galleryRequested);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Remove Widget"), this, &WidgetWindow::removeRequested);
-    menu.exec(event->globalPos());
+    contextMenu()->exec(event->globalPos());
 }
 
 } // namespace WidgetHost

@@ -3,6 +3,7 @@
 // moc cannot parse the standard library's <compare>, which these headers include; it needs
 // none of their declarations.
 #ifndef Q_MOC_RUN
+#include "PrayerCore/Localization/AppLanguage.hpp"
 #include "services/desktop/WallClockAlarm.hpp"
 #include "services/interfaces/Clock.hpp"
 #include "widgets/widgetkit/WidgetConfiguration.hpp"
@@ -12,7 +13,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+class QMenu;
 
 namespace WidgetHost {
 
@@ -23,6 +27,10 @@ namespace WidgetHost {
 // It waits for those instants on a wall-clock alarm, which keeps counting through a suspend and goes off
 // when the clock is set, so an entry that fell due meanwhile shows at once. Without an alarm the window
 // changes only when advance() is called.
+//
+// The window is named after its widget and the place the entry shows ("Orvessa · Prayer Times · Jakarta"),
+// for window lists and screen readers; while its texts are hidden (the session is locked) after the
+// widget alone.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +55,11 @@ public:
     void setRedacted(bool redacted);
     bool isRedacted() const { return redacted_; }
 
+    // The language of the window's own texts (its menu); English until set.
+    void setLanguageSource(std::function<PrayerCore::AppLanguage()> source) { language_ = std::move(source); }
+    // The menu the window opens on a right click, in the language as it is now.
+    std::unique_ptr<QMenu> contextMenu();
+
 signals:
     void reloadNeeded();
     void linkActivated(const QString& url);
@@ -66,6 +79,7 @@ private:
     void showEntry(std::size_t index);
     void schedule();
     void applyRedaction();
+    void updateName();
 
     Placement placement_;
     std::shared_ptr<const platform::Clock> clock_;
@@ -80,6 +94,7 @@ private:
     bool reloadRequested_ = false;
     std::optional<QPoint> pressPosition_;
     bool dragging_ = false;
+    std::function<PrayerCore::AppLanguage()> language_;
 };
 
 } // namespace WidgetHost

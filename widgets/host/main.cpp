@@ -6,6 +6,7 @@
 // a second start shows the running host's gallery and ends.
 #include "platform/storage/BackgroundWriter.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
+#include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/SessionLockMonitor.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
@@ -83,6 +84,10 @@ int main(int argc, char* argv[])
                           WidgetHost::PlacementStore::standard(std::make_shared<platform::BackgroundWriter>(executor)),
                           WidgetHost::openThroughApplication, alarms,
                           std::move(autostart));
+    // The host speaks the widgets' language, and tells its failures through the desktop's notifications
+    // while no gallery is open.
+    host.setLanguageSource([folder] { return WidgetHost::widgetLanguage(folder); });
+    host.setNotifier(std::make_shared<platform::NotificationDBusDeliverer>());
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
     QObject::connect(&instance, &WidgetHost::HostInstance::galleryRequested, &host, &WidgetHost::Host::showGallery);
 

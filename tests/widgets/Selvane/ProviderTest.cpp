@@ -129,6 +129,26 @@ TEST(ProviderTest, SnapshotsFollowThePreviewRules)
     EXPECT_EQ(flightPreview.context->flight->plan.id, withFlight.flight->plan.id);
 }
 
+// The gallery shows the flight sample beside the prayer widget's real record: both speak the record's
+// language, and the sample is otherwise the same flight.
+TEST(ProviderTest, TheFlightPreviewSpeaksTheRecordsLanguage)
+{
+    const struct {
+        std::optional<WidgetContext> stored;
+        AppLanguage language;
+    } cases[] = {{std::nullopt, AppLanguage::english()},
+                 {record(std::nullopt, AppLanguage::english()), AppLanguage::english()},
+                 {record(std::nullopt, AppLanguage::indonesian()), AppLanguage::indonesian()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue() + (c.stored ? " record" : " no record"));
+        const PrayerEntry preview = snapshot(FlightPlannerProvider(source(now, c.stored)), true);
+        EXPECT_TRUE(isFlightSample(preview));
+        ASSERT_TRUE(preview.context);
+        EXPECT_EQ(preview.context->preferences.language, c.language);
+        EXPECT_TRUE(preview.context->preferences.automaticLocation);
+    }
+}
+
 TEST(ProviderTest, PlaceholdersAreTheSamples)
 {
     EXPECT_TRUE(isJakartaSample(PrayerProvider(source(now, record())).placeholder(context(false))));

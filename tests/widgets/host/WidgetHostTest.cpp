@@ -3,6 +3,7 @@
 #include "widgets/host/WidgetHost.hpp"
 
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "services/desktop/NotificationDeliverer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
 #include "services/desktop/WidgetReloadSignal.hpp"
 #include "platform/storage/Bundle.hpp"
@@ -126,6 +127,31 @@ private:
     QString address_;
     QStringList names_;
 };
+
+// Keeps what the host would have shown as desktop notifications.
+class RecordingNotifier final : public platform::NotificationDeliverer {
+public:
+    void deliver(const PrayerCore::NotificationRequest& request, bool) override { shown.push_back(request.content); }
+    platform::Task<bool> serviceAnswers() override { co_return true; }
+
+    std::vector<PrayerCore::NotificationContent> shown;
+};
+
+// Moves a placed widget and lets the window system's move event reach it (and so the host's save).
+void moveAndSettle(WidgetHost::WidgetWindow* window, QPoint target)
+{
+    window->move(target);
+    for (int round = 0; round < 500 && window->placement().position != target; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(window->placement().position, target);
+}
+
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string appGroup()
 {
@@ -409,6 +435,152 @@ TEST_F(WidgetHostTest, AnUnreadablePlacementsFileIsKeptBesideTheFirstSave)
     EXPECT_TRUE(host.saveError().isEmpty());
     EXPECT_EQ(contents(file.string() + ".unreadable"), cut);
     EXPECT_EQ(placements().load().size(), 1u);
+}
+
+// A save that fails (a folder where the placements file belongs) is told once per failure, in the widgets'
+// language: by a notification while no gallery is open, in the gallery while it is. The retries that
+// fail after it are not told again; a save that lands ends the failure, and the next one is told anew.
+TEST_F(WidgetHostTest, AFailedSaveIsToldOnceInTheWidgetsLanguage)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const struct {
+        AppLanguage language;
+        bool galleryOpen;
+        const char* start; // how the told message begins
+    } cases[] = {{AppLanguage::english(), false, "Could not save your placed widgets: "},
+                 {AppLanguage::indonesian(), false, "Tidak dapat menyimpan widget yang Anda pasang: "},
+                 {AppLanguage::indonesian(), true, "Tidak dapat menyimpan widget yang Anda pasang: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue() + (c.galleryOpen ? ", gallery open" : ", no gallery"));
+        std::filesystem::remove_all(file);
+        auto notifier = std::make_shared<RecordingNotifier>();
+        Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+        host.setLanguageSource([&c] { return c.language; });
+        host.setNotifier(notifier);
+        WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+        ASSERT_NE(window, nullptr);
+        if (c.galleryOpen) {
+            host.showGallery();
+        }
+        const auto shownInGallery = [&] {
+            const QLabel* label = host.gallery() ? host.gallery()->findChild<QLabel*>("gallery.problems") : nullptr;
+            return label && label->isVisibleTo(host.gallery()) ? label->text() : QString();
+        };
+
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        moveAndSettle(window, {50, 60});
+        moveAndSettle(window, {70, 80});
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(host.saveError().isEmpty());
+        if (c.galleryOpen) {
+            EXPECT_TRUE(notifier->shown.empty());
+            EXPECT_TRUE(shownInGallery().startsWith(QString::fromUtf8(c.start))) << shownInGallery().toStdString();
+            EXPECT_TRUE(shownInGallery().contains(QString::fromStdString(file.string())));
+        } else {
+            ASSERT_EQ(notifier->shown.size(), 1u) << "told once, not at every retry";
+            EXPECT_EQ(notifier->shown[0].title, c.language.text("Widgets"));
+            EXPECT_TRUE(QString::fromStdString(notifier->shown[0].body).startsWith(QString::fromUtf8(c.start)))
+                << notifier->shown[0].body;
+            EXPECT_NE(notifier->shown[0].body.find(file.string()), std::string::npos);
+        }
+
+        // The next save lands: the failure is over, and the gallery says nothing any more.
+        std::filesystem::remove(file);
+        moveAndSettle(window, {90, 100});
+        EXPECT_TRUE(host.saveError().isEmpty());
+        EXPECT_TRUE(host.problems().isEmpty());
+        EXPECT_TRUE(shownInGallery().isEmpty());
+
+        // A new failure is told again.
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        moveAndSettle(window, {110, 120});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notifier->shown.size(), c.galleryOpen ? 0u : 2u);
+        EXPECT_EQ(shownInGallery().isEmpty(), !c.galleryOpen);
+        std::filesystem::remove_all(file);
+    }
+}
+
+// Placements that do not read at start, whether the file does not parse or the value in it is not what
+// the host wrote: the user is told, and the first save keeps the file's bytes beside the new file.
+TEST_F(WidgetHostTest, PlacementsThatCannotBeReadAtStartAreToldAndKeptAside)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const std::string good = "<dict><key>id</key><string>a</string><key>kind</key><string>Orvessa.Flight</string>"
+                             "<key>family</key><string>systemSmall</string><key>x</key><integer>5</integer>"
+                             "<key>y</key><integer>6</integer></dict>";
+    const auto plist = [](const std::string& value) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>placements</key>"
+               + value + "</dict></plist>";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t shown; // widgets that still read
+    } cases[] = {
+        {"file cut short", "<plist version=\"1.0\"><dict><key>placements</key><array><dict><key>id</key>", 0},
+        {"a text instead of the list", plist("<string>systemSmall</string>"), 0},
+        {"a dictionary instead of the list", plist(good), 0},
+        {"one record that does not read", plist("<array>" + good + "<string>damaged</string></array>"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+            std::filesystem::remove_all(leftover.path());
+        }
+        {
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        }
+        auto notifier = std::make_shared<RecordingNotifier>();
+        Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+        host.setLanguageSource([] { return AppLanguage::indonesian(); });
+        host.setNotifier(notifier);
+        EXPECT_EQ(host.restore(), c.shown);
+        EXPECT_FALSE(host.loadError().isEmpty());
+        EXPECT_EQ(contentsOf(file), c.bytes) << "starting writes nothing";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(notifier->shown.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(notifier->shown[0].body).startsWith("Widget yang Anda pasang tidak dapat dibaca"))
+            << notifier->shown[0].body;
+
+        host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {10, 20});
+        EXPECT_TRUE(host.saveError().isEmpty()) << host.saveError().toStdString();
+        EXPECT_EQ(contentsOf(file.string() + ".unreadable"), c.bytes);
+        EXPECT_EQ(placements().load().size(), c.shown + 1);
+        EXPECT_TRUE(host.loadError().isEmpty()) << "kept aside, the trouble is over";
+        // Later saves find nothing more to keep.
+        moveAndSettle(host.windows().back(), {30, 40});
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable-2"));
+    }
+}
+
+// At start without widgets the gallery opens at once; it shows what could not be read, and no
+// notification repeats it.
+TEST_F(WidgetHostTest, AGalleryOpenedAtStartTellsInsteadOfANotification)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    {
+        std::ofstream(placements().defaults().file(), std::ios::binary) << "<plist><dict><key>placements</key>";
+    }
+    auto notifier = std::make_shared<RecordingNotifier>();
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    host.setNotifier(notifier);
+    EXPECT_EQ(host.restore(), 0u);
+    host.showGallery();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notifier->shown.empty());
+    const QLabel* shown = host.gallery()->findChild<QLabel*>("gallery.problems");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisibleTo(host.gallery()));
+    EXPECT_TRUE(shown->text().startsWith("Your placed widgets could not be read from ")) << shown->text().toStdString();
+    EXPECT_EQ(shown->accessibleName(), shown->text());
 }
 
 TEST(TimelineCursorTest, EntryDueAndNextChange)
