@@ -133,6 +133,7 @@ void FlightPlannerView::buildForm()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("flightPlanner.scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -337,6 +338,8 @@ void FlightPlannerView::retranslate()
     const PrayerCore::AppLanguage& language = store_.preferences().language;
     auto t = [&](std::string_view key) { return QString::fromStdString(language.text(key)); };
     setWindowTitle(t("Flight planner"));
+    // The scroll area takes the focus so that the keyboard can scroll the form; it is heard as the screen.
+    scroll_->setAccessibleName(t("Flight planner"));
     activeHeader_->setText(t("Active flight"));
     endFlightMode_->setText(t("End flight mode"));
     endFlightModeNote_->setText(t("Ending flight mode restores your saved location and calculation settings."));

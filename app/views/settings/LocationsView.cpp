@@ -346,6 +346,7 @@ void LocationsView::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("locationsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -522,6 +523,8 @@ void LocationsView::refresh()
     for (auto& [box, header] : sections_) {
         box->setTitle(ViewStyle::literal(text(header)));
     }
+    // The scroll area takes the focus so that the keyboard can scroll the screen; it is heard as the screen.
+    scroll_->setAccessibleName(text("Locations"));
     locationStatus_->setText(qs(store_.locationText()));
     useMyLocation_->setText(ViewStyle::literal(text("Use My Location")));
     useMyLocation_->setEnabled(!store_.locationBusy());
@@ -561,6 +564,28 @@ void LocationsView::refresh()
     zoneLabel_->setText(ViewStyle::literal(text("Time zone")));
     zonePicker_->lineEdit()->setAccessibleName(text("Time zone"));
     saveCoordinates_->setText(ViewStyle::literal(text("Save & Use")));
+    orderTabStops();
+}
+
+void LocationsView::orderTabStops()
+{
+    // Rows made after the screen join the end of the window's Tab chain; here they move to where they
+    // stand: the saved places above the presets, the found places under the search.
+    std::vector<QWidget*> stops {useMyLocation_, saveCurrent_};
+    auto addRows = [&stops](const QWidget& rows) {
+        for (QWidget* child : rows.findChildren<QWidget*>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->focusProxy() == nullptr) {
+                stops.push_back(child);
+            }
+        }
+    };
+    addRows(*savedRows_);
+    stops.insert(stops.end(), {jakarta_, makkah_, query_, search_});
+    addRows(*resultRows_);
+    stops.insert(stops.end(), {name_, latitude_, longitude_, zonePicker_, saveCoordinates_});
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    }
 }
 
 void LocationsView::rebuildSaved()
