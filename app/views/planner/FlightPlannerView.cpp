@@ -7,6 +7,7 @@
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/TabOrder.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
@@ -683,6 +684,13 @@ void FlightPlannerView::updateResults()
             results_ = buildResults();
             resultsSlotLayout_->addWidget(results_->group);
             results_->group->show();
+            // Made after the form, the results would come last with the Tab key; they stand between the
+            // estimate button and the saved flight.
+            std::vector<QWidget*> stops {calculate_};
+            const std::vector<QWidget*> shown = TabOrder::stopsIn(*results_->group);
+            stops.insert(stops.end(), shown.begin(), shown.end());
+            stops.push_back(removeSaved_);
+            TabOrder::chain(stops);
         }
         fillResults(*results_, *estimate_);
         resultsKey_ = std::make_unique<ResultsKey>(std::move(key));

@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Records/PrayerError.hpp"
@@ -572,20 +573,13 @@ void LocationsView::orderTabStops()
     // Rows made after the screen join the end of the window's Tab chain; here they move to where they
     // stand: the saved places above the presets, the found places under the search.
     std::vector<QWidget*> stops {useMyLocation_, saveCurrent_};
-    auto addRows = [&stops](const QWidget& rows) {
-        for (QWidget* child : rows.findChildren<QWidget*>()) {
-            if ((child->focusPolicy() & Qt::TabFocus) && child->focusProxy() == nullptr) {
-                stops.push_back(child);
-            }
-        }
-    };
-    addRows(*savedRows_);
+    const std::vector<QWidget*> saved = TabOrder::stopsIn(*savedRows_);
+    stops.insert(stops.end(), saved.begin(), saved.end());
     stops.insert(stops.end(), {jakarta_, makkah_, query_, search_});
-    addRows(*resultRows_);
+    const std::vector<QWidget*> found = TabOrder::stopsIn(*resultRows_);
+    stops.insert(stops.end(), found.begin(), found.end());
     stops.insert(stops.end(), {name_, latitude_, longitude_, zonePicker_, saveCoordinates_});
-    for (std::size_t i = 1; i < stops.size(); ++i) {
-        QWidget::setTabOrder(stops[i - 1], stops[i]);
-    }
+    TabOrder::chain(stops);
 }
 
 void LocationsView::rebuildSaved()

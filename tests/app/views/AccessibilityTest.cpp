@@ -685,57 +685,84 @@ TEST_P(AccessibilityTest, TabNeverStopsOnAnUnnamedElement)
     }
 }
 
-// In Locations the Tab key walks down the screen as it reads: the saved places before the presets and the
-// search, the places found under the search before the typed coordinates, each row leading to trailing,
-// whichever way the language runs.
-TEST_F(AccessibilityTest, LocationsTabOrderFollowsTheScreen)
+// Where rows are filled in after the screen was made, the Tab key still walks down the screen as it reads,
+// each line from leading to trailing, whichever way the language runs: in Locations the saved places
+// before the presets and the search, the places found under the search before the typed coordinates; in
+// the flight planner the estimate before the saved flight.
+TEST_F(AccessibilityTest, TabOrderFollowsTheScreen)
 {
-    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-        Screen screen;
-        AppPreferences preferences = screen.preferences(AppLanguage::english());
-        preferences.savedPlaces = {Place::jakarta()};
-        auto& view = screen.show<Orvessa::LocationsView>(screen.makeStore(preferences));
-        view.setLayoutDirection(direction);
-        // The places found come after the screen was built, as do the saved ones saved later.
-        ViewTesting::find<QPushButton>(view, "presetMakkah")->click();
-        screen.harness.settle();
-        ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
-        ViewTesting::find<QPushButton>(view, "search")->click();
-        screen.harness.executor.runAll();
-        platform::Placemark bandung;
-        bandung.locality = "Bandung";
-        bandung.country = "Indonesia";
-        bandung.latitude = -6.91;
-        bandung.longitude = 107.61;
-        bandung.timeZoneID = "Asia/Jakarta";
-        platform::Placemark surabaya = bandung;
-        surabaya.locality = "Surabaya";
-        surabaya.latitude = -7.25;
-        surabaya.longitude = 112.75;
-        screen.harness.geocoder.answerSearch(0, {bandung, surabaya});
-        screen.harness.settle();
-        view.resize(900, 1400);
-        QCoreApplication::processEvents();
-
-        const QWidget* content = ViewTesting::find<QScrollArea>(view, "locationsScroll")->widget();
-        std::vector<QWidget*> stops;
-        for (QWidget* stop : walkTab(view)) {
-            if (content->isAncestorOf(stop)) {
-                stops.push_back(stop);
-            }
-        }
-        ASSERT_EQ(view.findChildren<QPushButton*>("use").size(), 2);
-        ASSERT_EQ(view.findChildren<QPushButton*>("saveAndUse").size(), 2);
-        // Use My Location; two saved rows' Use and Remove; the two presets; query and Search; two rows
+    const struct {
+        const char* name;
+        const char* scroll;
+        std::size_t stops;
+        std::function<QWidget&(Screen&)> build;
+    } cases[] = {
+        // Use My Location; two saved rows' Use and Remove; the two presets; query and Search; two places
         // found; three fields, the zone and Save & Use.
-        EXPECT_EQ(stops.size(), 1u + 2 * 2 + 2 + 2 + 2 + 5) << "every control of the screen is a stop";
-        for (std::size_t i = 1; i < stops.size(); ++i) {
-            const QRect earlier(stops[i - 1]->mapTo(content, QPoint()), stops[i - 1]->size());
-            const QRect later(stops[i]->mapTo(content, QPoint()), stops[i]->size());
-            EXPECT_TRUE(followsOnScreen(earlier, later, direction == Qt::RightToLeft))
-                << describe(stops[i]) << " at " << later.x() << "," << later.y() << " after " << describe(stops[i - 1])
-                << " at " << earlier.x() << "," << earlier.y();
+        {"locations", "locationsScroll", 1 + 2 * 2 + 2 + 2 + 2 + 5,
+         [](Screen& s) -> QWidget& {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.savedPlaces = {Place::jakarta()};
+             auto& view = s.show<Orvessa::LocationsView>(s.makeStore(preferences));
+             // A saved place and the places found both come after the screen was made.
+             ViewTesting::find<QPushButton>(view, "presetMakkah")->click();
+             s.harness.settle();
+             ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+             ViewTesting::find<QPushButton>(view, "search")->click();
+             s.harness.executor.runAll();
+             platform::Placemark bandung;
+             bandung.locality = "Bandung";
+             bandung.country = "Indonesia";
+             bandung.latitude = -6.91;
+             bandung.longitude = 107.61;
+             bandung.timeZoneID = "Asia/Jakarta";
+             platform::Placemark surabaya = bandung;
+             surabaya.locality = "Surabaya";
+             surabaya.latitude = -7.25;
+             surabaya.longitude = 112.75;
+             s.harness.geocoder.answerSearch(0, {bandung, surabaya});
+             s.harness.settle();
+             EXPECT_EQ(view.findChildren<QPushButton*>("use").size(), 2);
+             EXPECT_EQ(view.findChildren<QPushButton*>("saveAndUse").size(), 2);
+             return view;
+         }},
+        // The two airports and their times, the method, Asr and the estimate button; the results' clock,
+        // Save flight and Activate flight mode; Remove saved flight.
+        {"flight planner", "flightPlanner.scroll", 4 + 2 + 1 + 3 + 1,
+         [](Screen& s) -> QWidget& {
+             storeFlight(s.harness, jakartaToJeddah(s.harness, 20), false);
+             auto& view = s.show<Orvessa::FlightPlannerView>(s.makeStore(s.preferences(AppLanguage::english())));
+             // The results are made with the first estimate, after the form.
+             view.estimateFlightPrayers();
+             QCoreApplication::processEvents();
+             return view;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(c.name) + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            Screen screen;
+            QWidget& view = c.build(screen);
+            view.setLayoutDirection(direction);
+            view.resize(900, 1600);
+            QCoreApplication::processEvents();
+
+            // Positions on the scrolled page, which stay where they are while the Tab key scrolls it.
+            const QWidget* page = ViewTesting::find<QScrollArea>(view, c.scroll)->widget();
+            std::vector<QWidget*> stops;
+            for (QWidget* stop : walkTab(view)) {
+                if (page->isAncestorOf(stop)) {
+                    stops.push_back(stop);
+                }
+            }
+            EXPECT_EQ(stops.size(), c.stops) << "every control of the screen is a stop";
+            for (std::size_t i = 1; i < stops.size(); ++i) {
+                const QRect earlier(stops[i - 1]->mapTo(page, QPoint()), stops[i - 1]->size());
+                const QRect later(stops[i]->mapTo(page, QPoint()), stops[i]->size());
+                EXPECT_TRUE(followsOnScreen(earlier, later, direction == Qt::RightToLeft))
+                    << describe(stops[i]) << " at " << later.x() << "," << later.y() << " after "
+                    << describe(stops[i - 1]) << " at " << earlier.x() << "," << earlier.y();
+            }
         }
     }
 }
