@@ -7,6 +7,7 @@
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/TabOrder.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
@@ -133,6 +134,7 @@ void FlightPlannerView::buildForm()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("flightPlanner.scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -337,6 +339,8 @@ void FlightPlannerView::retranslate()
     const PrayerCore::AppLanguage& language = store_.preferences().language;
     auto t = [&](std::string_view key) { return QString::fromStdString(language.text(key)); };
     setWindowTitle(t("Flight planner"));
+    // The scroll area takes the focus so that the keyboard can scroll the form; it is heard as the screen.
+    scroll_->setAccessibleName(t("Flight planner"));
     activeHeader_->setText(t("Active flight"));
     endFlightMode_->setText(t("End flight mode"));
     endFlightModeNote_->setText(t("Ending flight mode restores your saved location and calculation settings."));
@@ -680,6 +684,13 @@ void FlightPlannerView::updateResults()
             results_ = buildResults();
             resultsSlotLayout_->addWidget(results_->group);
             results_->group->show();
+            // Made after the form, the results would come last with the Tab key; they stand between the
+            // estimate button and the saved flight.
+            std::vector<QWidget*> stops {calculate_};
+            const std::vector<QWidget*> shown = TabOrder::stopsIn(*results_->group);
+            stops.insert(stops.end(), shown.begin(), shown.end());
+            stops.push_back(removeSaved_);
+            TabOrder::chain(stops);
         }
         fillResults(*results_, *estimate_);
         resultsKey_ = std::make_unique<ResultsKey>(std::move(key));

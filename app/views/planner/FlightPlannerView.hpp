@@ -167,6 +167,7 @@ private:
     QLabel* fajrLabel_ = nullptr;
     QWidget* ishaStepper_ = nullptr;
     QLabel* ishaLabel_ = nullptr;
+    QWidget* scroll_ = nullptr;
     QCheckBox* ramadan_ = nullptr;
     QLabel* ramadanNote_ = nullptr;
     QLabel* indonesianNote_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Records/PrayerError.hpp"
@@ -425,6 +426,7 @@ void LocationsView::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("locationsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -601,6 +603,8 @@ void LocationsView::refresh()
     for (auto& [box, header] : sections_) {
         box->setTitle(ViewStyle::literal(text(header)));
     }
+    // The scroll area takes the focus so that the keyboard can scroll the screen; it is heard as the screen.
+    scroll_->setAccessibleName(text("Locations"));
     locationStatus_->setText(qs(store_.locationText()));
     useMyLocation_->setText(ViewStyle::literal(text("Use My Location")));
     useMyLocation_->setEnabled(!store_.locationBusy());
@@ -640,6 +644,21 @@ void LocationsView::refresh()
     zoneLabel_->setText(ViewStyle::literal(text("Time zone")));
     zonePicker_->lineEdit()->setAccessibleName(text("Time zone"));
     saveCoordinates_->setText(ViewStyle::literal(text("Save & Use")));
+    orderTabStops();
+}
+
+void LocationsView::orderTabStops()
+{
+    // Rows made after the screen join the end of the window's Tab chain; here they move to where they
+    // stand: the saved places above the presets, the found places under the search.
+    std::vector<QWidget*> stops {useMyLocation_, saveCurrent_};
+    const std::vector<QWidget*> saved = TabOrder::stopsIn(*savedRows_);
+    stops.insert(stops.end(), saved.begin(), saved.end());
+    stops.insert(stops.end(), {jakarta_, makkah_, query_, search_});
+    const std::vector<QWidget*> found = TabOrder::stopsIn(*resultRows_);
+    stops.insert(stops.end(), found.begin(), found.end());
+    stops.insert(stops.end(), {name_, latitude_, longitude_, zonePicker_, saveCoordinates_});
+    TabOrder::chain(stops);
 }
 
 void LocationsView::rebuildSaved()

@@ -90,6 +90,8 @@ private:
     void rebuildSaved();
     void rebuildResults();
     void setZone(const std::string& zone);
+    // Puts the Tab stops in the order the screen shows them, rows built later included.
+    void orderTabStops();
     // The zone the field names: the one chosen, or a known identifier equal to the text in any case.
     std::optional<std::string> typedZone() const;
     QString text(const char* key) const;
@@ -107,6 +109,7 @@ private:
     std::vector<PrayerCore::Place> shownSaved_;
     std::string shownLanguage_;
 
+    QWidget* scroll_ = nullptr;
     std::vector<std::pair<QGroupBox*, const char*>> sections_;
     QLabel* locationStatus_ = nullptr;
     QPushButton* useMyLocation_ = nullptr;

@@ -177,6 +177,7 @@ void SettingsView::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("settingsScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -418,6 +419,8 @@ void SettingsView::refresh()
     for (auto& [box, header] : sections_) {
         box->setTitle(ViewStyle::literal(t(header)));
     }
+    // The scroll area takes the focus so that the keyboard can scroll the form; it is heard as the screen.
+    scroll_->setAccessibleName(t("Settings"));
 
     const QSignalBlocker b1(language_), b2(use24Hour_), b3(launchAtLogin_), b4(profile_), b5(asr_),
         b6(highLatitude_), b7(ramadanIsha_), b8(hijriMethod_), b9(notificationsEnabled_), b10(notificationSound_),

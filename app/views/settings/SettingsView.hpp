@@ -69,6 +69,7 @@ private:
     AppStore& store_;
     bool showReset_ = false;
 
+    QWidget* scroll_ = nullptr;
     std::vector<std::pair<QGroupBox*, const char*>> sections_;
     QLabel* languageLabel_ = nullptr;
     QComboBox* language_ = nullptr;

@@ -336,8 +336,18 @@ void TimetableView::build()
     }
     gregorian_->setChecked(true);
     column->addWidget(picker_);
-    connect(gregorian_, &QPushButton::clicked, this, [this] { setCalendarType(TimetableCalendar::gregorian); });
-    connect(hijri_, &QPushButton::clicked, this, [this] { setCalendarType(TimetableCalendar::hijri); });
+    // The option that becomes checked chooses, however it became so: a click, the Space key, or a screen
+    // reader's Toggle action, which checks the button without clicking it.
+    connect(gregorian_, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            setCalendarType(TimetableCalendar::gregorian);
+        }
+    });
+    connect(hijri_, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            setCalendarType(TimetableCalendar::hijri);
+        }
+    });
     hijriCaption_ = ViewStyle::caption(QString());
     hijriCaption_->setObjectName("hijriCaption");
     column->addWidget(hijriCaption_);

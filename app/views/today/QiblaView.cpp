@@ -168,6 +168,8 @@ void QiblaView::refresh()
                  "altitude and delays change the result. Qibla is measured from true north; this is not live "
                  "aircraft tracking."));
     } else if (form == Form::bearing) {
+        // The scroll area takes the focus so that the keyboard can scroll the screen; it is heard as the screen.
+        content_->setAccessibleName(text("Qibla"));
         const double bearing = Heliq::Qibla(Heliq::Coordinates {place->latitude, place->longitude}).direction;
         title_->setTextIfChanged(text("Toward the Kaaba"));
         placeName_->setTextIfChanged(qs(place->name));

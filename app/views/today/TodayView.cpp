@@ -80,6 +80,10 @@ void TodayView::refresh()
                       : (!store_.schedule() || !store_.effectivePlace()) ? Form::prompt
                                                                              : Form::day;
     setForm(form);
+    if (form != Form::prompt) {
+        // The scroll area takes the focus so that the keyboard can scroll the day; it is heard as the screen.
+        content_->setAccessibleName(qs(store_.preferences().language.text("Today")));
+    }
     if (form == Form::flight) {
         airborneCard_->setFlight(*airborne);
     } else if (form == Form::day) {

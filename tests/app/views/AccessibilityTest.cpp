@@ -11,6 +11,7 @@
 #include "app/views/shell/MenuView.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/timetables/TimetableView.hpp"
+#include "app/views/today/TodayView.hpp"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -21,12 +22,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -464,6 +469,302 @@ TEST_F(AccessibilityTest, RepeatedRowButtonsNameTheirPlace)
         spoken << spokenName(use);
     }
     EXPECT_EQ(spoken, (QStringList {"Gunakan Jakarta", "Gunakan Makkah"}));
+}
+
+// ---- a screen reader's actions ----
+
+// What a screen shows that one of its toggles changes, as text.
+using Reading = std::function<std::string(Screen&, QWidget& window)>;
+
+struct ToggleCase {
+    const char* control;
+    Reading reading;
+    std::string before;
+    std::string after;
+};
+
+struct ActionScreen {
+    const char* name;
+    std::function<QWidget&(Screen&)> build;
+    // Every check box, switch and radio button the screen shows, driven in this order.
+    std::vector<ToggleCase> toggles;
+};
+
+std::string yesNo(bool value)
+{
+    return value ? "on" : "off";
+}
+
+template <bool PrayerCore::AppPreferences::*Field>
+std::string preference(Screen& s, QWidget&)
+{
+    return yesNo(s.store->preferences().*Field);
+}
+
+std::vector<ActionScreen> actionScreens()
+{
+    // A method with every calculation row, so that the 120-minute Isha switches are shown too.
+    auto preferences = [](Screen& s) {
+        AppPreferences result = s.preferences(AppLanguage::english());
+        result.profile = CalculationProfile::ummAlQura;
+        return result;
+    };
+    auto main = [preferences](AppSection section) {
+        return [=](Screen& s) -> QWidget& {
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(preferences(s)));
+            view.setSelected(section);
+            QCoreApplication::processEvents();
+            return view;
+        };
+    };
+    auto heading = [](Screen&, QWidget& window) {
+        auto* grid = ViewTesting::find<QTableWidget>(window, "timetableGrid");
+        return text(window, "monthTitle") + " | " + grid->horizontalHeaderItem(0)->text().toStdString() + " | "
+               + yesNo(shown(ViewTesting::find<QWidget>(window, "hijriCaption"), window));
+    };
+    auto notified = [](Screen& s, QWidget&) {
+        std::string result;
+        for (Prayer prayer : s.store->preferences().notifiedPrayers) {
+            result += std::string(result.empty() ? "" : " ") + std::string(rawValue(prayer));
+        }
+        return result;
+    };
+    auto settled = [](Reading reading) {
+        return [reading](Screen& s, QWidget& window) {
+            // The reminders switch asks for permission first and saves once the answer came.
+            s.harness.settle();
+            return reading(s, window);
+        };
+    };
+    using Preferences = PrayerCore::AppPreferences;
+    return {
+        {"today", main(AppSection::today), {}},
+        {"qibla", main(AppSection::qibla), {}},
+        {"ramadan", main(AppSection::ramadan), {}},
+        {"timetable",
+         main(AppSection::timetable),
+         {
+             {"calendar.hijri", heading, "March 2025 | Date | off", "Ramadan 1446 AH | Hijri day | on"},
+             {"calendar.gregorian", heading, "Ramadan 1446 AH | Hijri day | on", "March 2025 | Date | off"},
+         }},
+        {"locations", main(AppSection::locations), {}},
+        {"settings",
+         main(AppSection::settings),
+         {
+             {"use24Hour", preference<&Preferences::use24Hour>, "on", "off"},
+             {"launchAtLogin", [](Screen& s, QWidget&) { return yesNo(s.store->loginEnabled()); }, "off", "on"},
+             {"ramadanIshaExtension", preference<&Preferences::ramadanIshaExtension>, "on", "off"},
+             {"adjustmentsDisclosure",
+              [](Screen&, QWidget& window) {
+                  return yesNo(shown(ViewTesting::find<QWidget>(window, "adjustment.sunrise"), window));
+              },
+              "off", "on"},
+             {"notificationsEnabled", settled(preference<&Preferences::notificationsEnabled>), "off", "on"},
+             {"notified.fajr", notified, "fajr dhuhr asr maghrib isha", "dhuhr asr maghrib isha"},
+             {"notified.dhuhr", notified, "dhuhr asr maghrib isha", "asr maghrib isha"},
+             {"notified.asr", notified, "asr maghrib isha", "maghrib isha"},
+             {"notified.maghrib", notified, "maghrib isha", "isha"},
+             {"notified.isha", notified, "isha", ""},
+             {"notificationSound", preference<&Preferences::notificationSound>, "on", "off"},
+             {"imsakEnabled", preference<&Preferences::imsakEnabled>, "off", "on"},
+         }},
+        {"flight planner",
+         main(AppSection::flights),
+         {
+             {"flightPlanner.ramadanIshaExtension",
+              [](Screen&, QWidget& window) {
+                  return yesNo(window.findChild<Orvessa::FlightPlannerView*>()->ramadanIshaExtension());
+              },
+              "on", "off"},
+         }},
+        {"tray panel",
+         [preferences](Screen& s) -> QWidget& { return s.show<Orvessa::MenuView>(s.makeStore(preferences(s))); },
+         {}},
+    };
+}
+
+// Every check box, switch and radio button shown on a screen, by name.
+std::set<std::string> togglesShown(QWidget& window)
+{
+    std::set<std::string> result;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->isCheckable() && shown(button, window)) {
+            result.insert(button->objectName().toStdString());
+        }
+    }
+    return result;
+}
+
+// A screen reader's Toggle (what Orca's "click" on a check box or switch sends) does what a click does: the
+// screen shows the change, not only the control's own checked state.
+TEST_F(AccessibilityTest, EveryToggleActsOnTheScreenReadersActionAsOnAClick)
+{
+    for (const ActionScreen& entry : actionScreens()) {
+        SCOPED_TRACE(entry.name);
+        Screen screen;
+        QWidget& window = entry.build(screen);
+        std::set<std::string> listed;
+        for (const ToggleCase& c : entry.toggles) {
+            listed.insert(c.control);
+        }
+        EXPECT_EQ(togglesShown(window), listed) << "every toggle of the screen is in the table";
+
+        for (const ToggleCase& c : entry.toggles) {
+            SCOPED_TRACE(c.control);
+            auto* control = ViewTesting::find<QAbstractButton>(window, c.control);
+            ASSERT_NE(control, nullptr);
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(node, nullptr);
+            ASSERT_NE(node->actionInterface(), nullptr);
+            // The reader offers Toggle first: it is what its default action sends.
+            ASSERT_FALSE(node->actionInterface()->actionNames().isEmpty());
+            EXPECT_EQ(node->actionInterface()->actionNames().front(), QAccessibleActionInterface::toggleAction());
+            EXPECT_EQ(c.reading(screen, window), c.before);
+            const bool checked = control->isChecked();
+            node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(c.reading(screen, window), c.after);
+            EXPECT_EQ(control->isChecked(), !checked);
+            EXPECT_EQ(bool(node->state().checked), !checked);
+        }
+    }
+}
+
+// ---- the Tab key ----
+
+// Whether `later` may follow `earlier` in a walk down the screen: it stands lower, or on the same line
+// further along the reading direction.
+bool followsOnScreen(const QRect& earlier, const QRect& later, bool rightToLeft)
+{
+    if (later.top() >= earlier.bottom() - 2) {
+        return true;
+    }
+    const bool sameLine = later.top() < earlier.bottom() && earlier.top() < later.bottom();
+    return sameLine && (rightToLeft ? later.right() < earlier.left() + 2 : later.left() > earlier.right() - 2);
+}
+
+std::string describe(const QWidget* widget)
+{
+    return std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString() + " \""
+           + QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget))->text(QAccessible::Name).toStdString()
+           + "\"";
+}
+
+// Each window's Tab walk from its first stop, once round.
+std::vector<QWidget*> walkTab(QWidget& window)
+{
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* first = window.nextInFocusChain();
+    while (first != &window && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus))) {
+        first = first->nextInFocusChain();
+    }
+    if (QWidget* given = QApplication::focusWidget()) {
+        given->clearFocus();
+    }
+    first->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    return tabChain();
+}
+
+// Every stop of the Tab key says what it is: a screen reader has nothing else to read there.
+TEST_P(AccessibilityTest, TabNeverStopsOnAnUnnamedElement)
+{
+    const AppLanguage language(GetParam());
+    for (const auto& [name, build] : screens()) {
+        SCOPED_TRACE(name);
+        Screen screen;
+        QWidget* window = build(screen, language).front();
+        const std::vector<QWidget*> chain = walkTab(*window);
+        ASSERT_FALSE(chain.empty());
+        for (QWidget* stop : chain) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
+            ASSERT_NE(node, nullptr);
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an unnamed stop: " << describe(stop);
+        }
+    }
+}
+
+// Where rows are filled in after the screen was made, the Tab key still walks down the screen as it reads,
+// each line from leading to trailing, whichever way the language runs: in Locations the saved places
+// before the presets and the search, the places found under the search before the typed coordinates; in
+// the flight planner the estimate before the saved flight.
+TEST_F(AccessibilityTest, TabOrderFollowsTheScreen)
+{
+    const struct {
+        const char* name;
+        const char* scroll;
+        std::size_t stops;
+        std::function<QWidget&(Screen&)> build;
+    } cases[] = {
+        // Use My Location; two saved rows' Use and Remove; the two presets; query and Search; two places
+        // found; three fields, the zone and Save & Use.
+        {"locations", "locationsScroll", 1 + 2 * 2 + 2 + 2 + 2 + 5,
+         [](Screen& s) -> QWidget& {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.savedPlaces = {Place::jakarta()};
+             auto& view = s.show<Orvessa::LocationsView>(s.makeStore(preferences));
+             // A saved place and the places found both come after the screen was made.
+             ViewTesting::find<QPushButton>(view, "presetMakkah")->click();
+             s.harness.settle();
+             ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+             ViewTesting::find<QPushButton>(view, "search")->click();
+             s.harness.executor.runAll();
+             platform::Placemark bandung;
+             bandung.locality = "Bandung";
+             bandung.country = "Indonesia";
+             bandung.latitude = -6.91;
+             bandung.longitude = 107.61;
+             bandung.timeZoneID = "Asia/Jakarta";
+             platform::Placemark surabaya = bandung;
+             surabaya.locality = "Surabaya";
+             surabaya.latitude = -7.25;
+             surabaya.longitude = 112.75;
+             s.harness.geocoder.answerSearch(0, {bandung, surabaya});
+             s.harness.settle();
+             EXPECT_EQ(view.findChildren<QPushButton*>("use").size(), 2);
+             EXPECT_EQ(view.findChildren<QPushButton*>("saveAndUse").size(), 2);
+             return view;
+         }},
+        // The two airports and their times, the method, Asr and the estimate button; the results' clock,
+        // Save flight and Activate flight mode; Remove saved flight.
+        {"flight planner", "flightPlanner.scroll", 4 + 2 + 1 + 3 + 1,
+         [](Screen& s) -> QWidget& {
+             storeFlight(s.harness, jakartaToJeddah(s.harness, 20), false);
+             auto& view = s.show<Orvessa::FlightPlannerView>(s.makeStore(s.preferences(AppLanguage::english())));
+             // The results are made with the first estimate, after the form.
+             view.estimateFlightPrayers();
+             QCoreApplication::processEvents();
+             return view;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(c.name) + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            Screen screen;
+            QWidget& view = c.build(screen);
+            view.setLayoutDirection(direction);
+            view.resize(900, 1600);
+            QCoreApplication::processEvents();
+
+            // Positions on the scrolled page, which stay where they are while the Tab key scrolls it.
+            const QWidget* page = ViewTesting::find<QScrollArea>(view, c.scroll)->widget();
+            std::vector<QWidget*> stops;
+            for (QWidget* stop : walkTab(view)) {
+                if (page->isAncestorOf(stop)) {
+                    stops.push_back(stop);
+                }
+            }
+            EXPECT_EQ(stops.size(), c.stops) << "every control of the screen is a stop";
+            for (std::size_t i = 1; i < stops.size(); ++i) {
+                const QRect earlier(stops[i - 1]->mapTo(page, QPoint()), stops[i - 1]->size());
+                const QRect later(stops[i]->mapTo(page, QPoint()), stops[i]->size());
+                EXPECT_TRUE(followsOnScreen(earlier, later, direction == Qt::RightToLeft))
+                    << describe(stops[i]) << " at " << later.x() << "," << later.y() << " after "
+                    << describe(stops[i - 1]) << " at " << earlier.x() << "," << earlier.y();
+            }
+        }
+    }
 }
 
 } // namespace
