@@ -2,6 +2,7 @@
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -285,18 +286,21 @@ TEST_F(AppStoreCore, AFlightDamagedWhileRunningIsToldAndKeptWhenRemoved)
 
 TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser, as whom CI runs";
-    }
     harness.storePreferences(manualPreferences());
-    const std::string before = storage_test::readBytes(harness.standard().file());
-    std::filesystem::permissions(harness.standard().file(), std::filesystem::perms::none);
-    auto store = harness.makeStore();
-    EXPECT_EQ(store->error(), settingsUnreadable);
-    EXPECT_TRUE(store->loadFailed());
-    store->savePreferences();
-    std::filesystem::permissions(harness.standard().file(), std::filesystem::perms::owner_read);
-    EXPECT_EQ(storage_test::readBytes(harness.standard().file()), before);
+    const std::filesystem::path file = harness.standard().file();
+    const std::string before = storage_test::readBytes(file);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    // Permissions do not bind the superuser (as whom CI runs): there the store runs as an ordinary user.
+    const std::string outcome = storage_test::asOrdinaryUser(
+        [&] {
+            auto store = harness.makeStore();
+            store->savePreferences();
+            return store->error().value_or("no error") + (store->loadFailed() ? " | load failed" : "");
+        },
+        {harness.folder.path(), file});
+    EXPECT_EQ(outcome, settingsUnreadable + " | load failed");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(storage_test::readBytes(file), before);
 }
 
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)

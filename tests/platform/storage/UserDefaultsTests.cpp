@@ -5,6 +5,7 @@
 #include "platform/storage/PropertyListXML.hpp"
 #include "platform/storage/StorageError.hpp"
 #include "platform/tasks/ManualExecutor.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -263,14 +264,25 @@ TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheFileIsNotARegularFile)
 
 TEST_F(UserDefaultsTest, AWriteIsRefusedWhenTheExistingFileMayNotBeRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     std::filesystem::create_directories(folder);
     const std::string valid = PropertyListXML::encode(Value::dictionary({{"k", Value::integer(1)}}));
     writeBytes(file, valid);
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EQ(defaults.value("k"), std::nullopt);
-    EXPECT_THROW(defaults.set("k", Value::integer(2)), StorageError);
+    // Permissions do not bind the superuser: there the reading and writing run as an ordinary user.
+    const std::string outcome = storage_test::asOrdinaryUser(
+        [&] {
+            UserDefaults mine(file);
+            std::string result = mine.value("k") ? "read" : "nothing read";
+            try {
+                mine.set("k", Value::integer(2));
+                result += ", written";
+            } catch (const StorageError&) {
+                result += ", refused";
+            }
+            return result;
+        },
+        {temporary.path(), folder, file});
+    EXPECT_EQ(outcome, "nothing read, refused");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(readBytes(file), valid);
     EXPECT_EQ(entries(folder), Names{"domain.plist"});
