@@ -32,6 +32,7 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
 
 Host::~Host()
 {
+    finishSaves();
     for (WidgetWindow* window : windows_) {
         delete window;
     }
@@ -197,6 +198,13 @@ void Host::save()
         });
     } else {
         saveError_.clear();
+    }
+}
+
+void Host::finishSaves()
+{
+    if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
+        writer->flush();
     }
 }
 

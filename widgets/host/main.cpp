@@ -6,6 +6,7 @@
 // a second start shows the running host's gallery and ends.
 #include "platform/storage/BackgroundWriter.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
+#include "services/desktop/QuitSignals.hpp"
 #include "services/desktop/SessionLockMonitor.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <exception>
@@ -44,6 +46,9 @@ int main(int argc, char* argv[])
     options.addOption(extensionOption);
     options.process(application);
 
+    // From here on, a signal to end (logout, shutdown, Ctrl+C) ends the host as its last widget's removal
+    // does, so that a placement in flight lands; one that comes while it starts waits for the event loop.
+    platform::QuitSignals quitSignals;
     WidgetHost::HostInstance instance;
     switch (instance.claim()) {
     case WidgetHost::HostInstance::Claim::first:
@@ -84,6 +89,12 @@ int main(int argc, char* argv[])
                           WidgetHost::openThroughApplication, alarms,
                           std::move(autostart));
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &application, &QApplication::quit);
+    // The session is ending: the placements in flight reach the disk before the session manager may end
+    // the process (the host stays until it is told to quit, as the logout may still be cancelled).
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &host,
+                     [&host](QSessionManager&) { host.finishSaves(); }, Qt::DirectConnection);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &host, &WidgetHost::Host::finishSaves);
     QObject::connect(&instance, &WidgetHost::HostInstance::galleryRequested, &host, &WidgetHost::Host::showGallery);
 
     platform::WidgetReloadListener reloads;
@@ -96,5 +107,6 @@ int main(int argc, char* argv[])
     if (host.restore() == 0 || options.isSet(galleryOption)) {
         host.showGallery();
     }
+    quitSignals.start();
     return QApplication::exec();
 }
