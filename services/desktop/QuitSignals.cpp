@@ -93,12 +93,13 @@ void QuitSignals::start()
 
 void QuitSignals::drain()
 {
-    int last = 0;
+    // Several signals in a row ask for one quit: the first one is told.
+    int first = 0;
     unsigned char bytes[16];
     for (;;) {
         const ssize_t count = ::read(readEnd_, bytes, sizeof bytes);
         if (count > 0) {
-            last = bytes[count - 1];
+            first = first != 0 ? first : bytes[0];
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -106,8 +107,8 @@ void QuitSignals::drain()
         }
         break;
     }
-    if (last != 0) {
-        emit quitRequested(last);
+    if (first != 0) {
+        emit quitRequested(first);
     }
 }
 
