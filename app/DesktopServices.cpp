@@ -88,6 +88,13 @@ DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>(gazetteerFil
 
 DesktopServices::~DesktopServices() = default;
 
+void DesktopServices::finishWrites()
+{
+    for (const auto& writer : {parts_->settingsWriter, parts_->widgetRecordWriter, parts_->notificationWriter}) {
+        writer->flush();
+    }
+}
+
 AppServices DesktopServices::appServices()
 {
     AppStorage storage;

@@ -20,6 +20,10 @@ public:
     // The services for the store; valid as long as this object lives.
     AppServices appServices();
 
+    // Blocks until every write of the settings, the widget record and the pending notifications asked
+    // for so far has reached the disk (or failed). Destroying this object does the same.
+    void finishWrites();
+
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -1,6 +1,7 @@
 // The application's entry: one running copy per user, the store, the shell, the event loop.
 #include "app/views/shell/OrvessaApp.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
+#include "services/desktop/QuitSignals.hpp"
 #include "services/desktop/SingleInstance.hpp"
 #include "services/desktop/StatusNotifierItem.hpp"
 
@@ -8,6 +9,7 @@
 #include "app/state/AppStore.hpp"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 
@@ -21,6 +23,9 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
+    // From here on, a signal to end (logout, shutdown, Ctrl+C) is a Quit like the user's own, so that the
+    // writes in flight land; one that comes while the program starts waits until the event loop runs.
+    platform::QuitSignals quitSignals;
     platform::SingleInstance instance;
     // The launcher's activation token goes along with the link, so that the running copy may come to the
     // front on Wayland.
@@ -43,6 +48,12 @@ int main(int argc, char** argv)
                      [&orvessa](const QString& message, const QString& token) { orvessa.openURL(message, token); });
     QObject::connect(&orvessa, &Orvessa::OrvessaApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &orvessa, &Orvessa::OrvessaApp::quit);
+    // The session is ending: what is in flight reaches the disk before the session manager may end the
+    // process. The application stays until it is told to quit (the logout may still be cancelled).
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &orvessa,
+                     [&services](QSessionManager&) { services.finishWrites(); }, Qt::DirectConnection);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &orvessa, [&services] { services.finishWrites(); });
     QObject::connect(&orvessa, &Orvessa::OrvessaApp::backgroundNotice, &orvessa,
                      [&notices](const QString& title, const QString& body) {
                          PrayerCore::NotificationRequest notice;
@@ -52,6 +63,7 @@ int main(int argc, char** argv)
                          notices.deliver(notice, false);
                      });
     orvessa.setStatusNotifierItem(&trayItem);
+    quitSignals.start();
     orvessa.start();
     if (!link.isEmpty()) {
         orvessa.openURL(link);

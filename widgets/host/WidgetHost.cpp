@@ -39,6 +39,7 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
 
 Host::~Host()
 {
+    finishSaves();
     for (WidgetWindow* window : windows_) {
         delete window;
     }
@@ -224,6 +225,13 @@ void Host::saved()
     saveError_.clear();
     loadError_.clear();
     problemsChanged();
+}
+
+void Host::finishSaves()
+{
+    if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
+        writer->flush();
+    }
 }
 
 void Host::updateAutostart(bool wanted)

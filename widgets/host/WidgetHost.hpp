@@ -85,6 +85,10 @@ public:
     const QString& autostartError() const { return autostartError_; }
 
 public slots:
+    // Blocks until every save of the placements handed over so far has reached the file (or failed):
+    // quitting, by any path, waits for the placements in flight. Destroying the host does the same.
+    void finishSaves();
+
     // Asks every widget's provider for a new timeline (the application's "reload all timelines").
     void reloadAllTimelines();
     void setLocked(bool locked);

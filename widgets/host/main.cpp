@@ -7,6 +7,7 @@
 #include "platform/storage/BackgroundWriter.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
+#include "services/desktop/QuitSignals.hpp"
 #include "services/desktop/SessionLockMonitor.hpp"
 #include "services/desktop/WallClockTimer.hpp"
 #include "services/desktop/WidgetReloadListener.hpp"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <exception>
@@ -45,6 +47,9 @@ int main(int argc, char* argv[])
     options.addOption(extensionOption);
     options.process(application);
 
+    // From here on, a signal to end (logout, shutdown, Ctrl+C) ends the host as its last widget's removal
+    // does, so that a placement in flight lands; one that comes while it starts waits for the event loop.
+    platform::QuitSignals quitSignals;
     WidgetHost::HostInstance instance;
     switch (instance.claim()) {
     case WidgetHost::HostInstance::Claim::first:
@@ -89,6 +94,12 @@ int main(int argc, char* argv[])
     host.setLanguageSource([folder] { return WidgetHost::widgetLanguage(folder); });
     host.setNotifier(std::make_shared<platform::NotificationDBusDeliverer>());
     QObject::connect(&host, &WidgetHost::Host::empty, &application, &QApplication::quit);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &application, &QApplication::quit);
+    // The session is ending: the placements in flight reach the disk before the session manager may end
+    // the process (the host stays until it is told to quit, as the logout may still be cancelled).
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &host,
+                     [&host](QSessionManager&) { host.finishSaves(); }, Qt::DirectConnection);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &host, &WidgetHost::Host::finishSaves);
     QObject::connect(&instance, &WidgetHost::HostInstance::galleryRequested, &host, &WidgetHost::Host::showGallery);
 
     platform::WidgetReloadListener reloads;
@@ -101,5 +112,6 @@ int main(int argc, char* argv[])
     if (host.restore() == 0 || options.isSet(galleryOption)) {
         host.showGallery();
     }
+    quitSignals.start();
     return QApplication::exec();
 }

@@ -73,7 +73,9 @@ public:
     // token that lets the window come to the front on Wayland; one the compositor refuses only means the
     // window may not be raised.
     void openURL(const QString& url, const QString& activationToken = QString());
-    // Ends the application (through quitRequested); nothing needs saving.
+    // Ends the application (through quitRequested): the user's Quit, and also a signal to end the program
+    // (logout, shutdown, Ctrl+C) that the entry point hands over. Nothing needs saving; the writes in
+    // flight finish as the program ends.
     void quit();
 
     // The settings window, opened (or raised) on request.
