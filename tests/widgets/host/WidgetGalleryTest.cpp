@@ -6,6 +6,7 @@
 #include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/storage/Bundle.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
+#include "tests/widgets/host/HostTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 #include "widgets/host/WidgetHost.hpp"
@@ -33,30 +34,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-const std::filesystem::path extensionFolder =
-    std::filesystem::path(ORVESSA_BINARY_DIR) / "Orvessa" / "PlugIns" / "Selvane.widget";
+using host_test::extensionFolder;
 
-// Fresh XDG folders for every test, so that the App Group and the placements live in a temporary folder.
-class WidgetGalleryTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        application();
-        ASSERT_TRUE(folders_.isValid());
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = folders_.path() + "/" + variable;
-            std::filesystem::create_directories(path.toStdString());
-            ::setenv(variable, path.toLocal8Bit().constData(), 1);
-        }
-    }
-
-    PlacementStore placements() const
-    {
-        return PlacementStore(platform::UserDefaults(std::filesystem::path(folders_.path().toStdString()) / "host.plist"));
-    }
-
-    QTemporaryDir folders_;
-};
+class WidgetGalleryTest : public host_test::FreshFolders {};
 
 QStringList menuTexts(WidgetHost::WidgetWindow* window)
 {

@@ -9,6 +9,7 @@
 #include "platform/storage/Bundle.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
+#include "tests/widgets/host/HostTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"
 #include "widgets/host/PlacementStore.hpp"
@@ -50,30 +51,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-const std::filesystem::path extensionFolder =
-    std::filesystem::path(ORVESSA_BINARY_DIR) / "Orvessa" / "PlugIns" / "Selvane.widget";
+using host_test::extensionFolder;
 
-// Every test gets fresh XDG folders, so nothing reaches the real home folder.
-class WidgetHostTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        application();
-        ASSERT_TRUE(folders_.isValid());
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = folders_.path() + "/" + variable;
-            std::filesystem::create_directories(path.toStdString());
-            ::setenv(variable, path.toLocal8Bit().constData(), 1);
-        }
-    }
-
-    PlacementStore placements() const
-    {
-        return PlacementStore(platform::UserDefaults(std::filesystem::path(folders_.path().toStdString()) / "host.plist"));
-    }
-
-    QTemporaryDir folders_;
-};
+class WidgetHostTest : public host_test::FreshFolders {};
 
 // Keeps processing events until the condition holds or five seconds pass.
 template <typename Condition>
