@@ -257,10 +257,13 @@ void TimetableView::exportTimetable(ExportKind kind)
     const std::string text = kind == ExportKind::csv
                                  ? TimetableExport::csv(schedules_, preferences, calendarType)
                                  : TimetableExport::ics(schedules_, preferences, store_.now(), calendarType);
+    const AppLanguage& language = store_.preferences().language;
     try {
         writeAtomically(*path, text);
+    } catch (const platform::DocumentFile::ReadOnlyError& error) {
+        const std::string reason = language.text("“{name}” is read-only.", {{"name", error.name()}});
+        store_.setError(language.text("Export failed: {error}", {{"error", reason}}));
     } catch (const std::exception& error) {
-        const AppLanguage& language = store_.preferences().language;
         store_.setError(language.text("Export failed: {error}", {{"error", language.text(error.what())}}));
     }
 }
