@@ -31,6 +31,10 @@ int main(int argc, char** argv)
     // front on Wayland.
     switch (instance.start(link, 1000, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
     case platform::SingleInstance::Role::secondary: return 0;
+    case platform::SingleInstance::Role::busy:
+        // It keeps its socket and stays the one copy; a second one beside it would write the same files.
+        std::fprintf(stderr, "Orvessa is already running but does not answer.\n");
+        return 1;
     case platform::SingleInstance::Role::failed:
         std::fprintf(stderr, "Orvessa: could not check for a running copy; starting on its own.\n");
         break;

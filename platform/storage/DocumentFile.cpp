@@ -87,15 +87,31 @@ bool refusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 // What open gives for O_TMPFILE where the file system (or an old kernel) has no unnamed files.
 bool hasNoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
-// The fallback for a folder that refuses new files: the old content is overwritten where it is. A crash
-// in the middle leaves a mixture, which is why this is only the fallback.
-void writeInPlace(const std::filesystem::path& file, std::string_view bytes)
+// Whether the user may write the existing file: its mode and owner as they bind us, and its file system.
+// Where the system cannot tell, the write itself finds out.
+bool mayWrite(const std::filesystem::path& file)
+{
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+}
+
+// Overwrites the file where it is, for a file that must keep its identity (other hard links to it) or
+// that cannot be replaced (its folder takes no new files). The room for the new content is taken first,
+// so a full disk or quota refuses the write before a byte changes; then the new content goes over the
+// old from the start, the rest is cut off and all is flushed. A crash in the middle leaves the new
+// beginning over the old end, which is why this is only for those two cases.
+void writeInPlace(const std::filesystem::path& file, std::string_view bytes, const std::string& whenUnopened)
 {
     Descriptor descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (descriptor.value < 0) {
         const int error = errno;
-        fail("Could not write " + file.string() + " (its folder takes no new files, and the file itself may not be written)",
-             error);
+        fail("Could not write " + file.string() + whenUnopened, error);
+    }
+    if (!bytes.empty() && ::fallocate(descriptor.value, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT)) {
+        const int error = errno;
+        fail("Could not write " + file.string(), error);
     }
     try {
         writeAll(descriptor.value, bytes);
@@ -129,6 +145,16 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
         const int error = errno;
         fail("Could not write " + file.string(), error);
     }
+    if (exists) {
+        if (!mayWrite(file))
+            throw ReadOnlyError(chosen.filename().string());
+        // A rename would put a new file under this one name only, and the other links would keep the
+        // old content: every name of the file must show the export.
+        if (status.st_nlink > 1) {
+            writeInPlace(file, bytes, "");
+            return;
+        }
+    }
 
     // A folder we may not list can still be written to: then it is only not flushed.
     bool flushable = true;
@@ -159,7 +185,7 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
     }
     if (temporary.value < 0) {
         if (exists && refusesNewFiles(creationError)) {
-            writeInPlace(file, bytes);
+            writeInPlace(file, bytes, " (its folder takes no new files, and the file itself may not be written)");
             return;
         }
         fail("Could not create a file in " + folder.string(), creationError);
@@ -167,6 +193,10 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
 
     bool placed = false;
     try {
+        // The replacement keeps the permissions the user gave the old file (a private file stays private),
+        // set before any content goes in.
+        if (exists && ::fchmod(temporary.value, status.st_mode & 0777) != 0)
+            throw std::system_error(errno, std::system_category());
         writeAll(temporary.value, bytes);
         if (::fsync(temporary.value) != 0)
             throw std::system_error(errno, std::system_category());

@@ -1,15 +1,22 @@
 #include "services/desktop/SingleInstance.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,7 +48,67 @@ bool isOwnFolderClosedToOthers(const QString& path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0022) == 0;
 }
 
-// An activation token as compositors hand them out: printable ASCII without spaces, of modest length.
+// What a running copy made of a try to hand it the message.
+enum class Answer {
+    taken,   // connected and the whole message sent
+    nobody,  // no copy listens: no file there, a socket left by a copy that ended, or no socket at all
+    busy,    // a copy listens but takes nothing now: its queue is full, or the message did not go out
+    unknown, // the socket cannot be tried (too long a path, no permission, ...)
+};
+
+struct Descriptor {
+    int value;
+    explicit Descriptor(int v) : value(v) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close(value);
+    }
+};
+
+// Connects without waiting to be accepted (a copy that is stopped, or too busy, lets its queue fill up;
+// then connect says so at once) and sends the packet, waiting at most `timeoutMs` for room to send it.
+Answer handOver(const QByteArray& path, const QByteArray& packet, int timeoutMs)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof(address.sun_path))
+        return Answer::unknown;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.value < 0)
+        return Answer::unknown;
+    if (::connect(socket.value, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        switch (errno) {
+        // Linux answers both a socket nobody listens on and a file that is no socket so.
+        case ECONNREFUSED:
+        case ENOENT: return Answer::nobody;
+        case EAGAIN:
+        case EINPROGRESS:
+        case EINTR: return Answer::busy;
+        default: return Answer::unknown;
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (qsizetype sent = 0; sent < packet.size();) {
+        const ssize_t written = ::send(socket.value, packet.constData() + sent, std::size_t(packet.size() - sent), MSG_NOSIGNAL);
+        if (written >= 0) {
+            sent += written;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        const int left = timeoutMs - int(waited.elapsed());
+        if (errno != EAGAIN || left <= 0)
+            return Answer::busy; // a copy that went away meanwhile is found missing by the next try
+        pollfd writable {socket.value, POLLOUT, 0};
+        ::poll(&writable, 1, left);
+    }
+    return Answer::taken;
+}
 } // namespace
 
 QString SingleInstance::defaultFolder()
@@ -90,22 +157,37 @@ SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs
         return Role::failed;
     }
     // Two copies started at the same moment must not both take the socket, so the look and the take
-    // happen under a lock. The lock of a killed copy is stale: its process no longer exists.
+    // happen under a lock. The lock of a killed copy is stale: its process no longer exists. A lock held
+    // longer than the timeout belongs to a copy that is starting and stuck: one runs.
     QLockFile lock(socketPath_ + QStringLiteral(".lock"));
     if (!lock.tryLock(timeoutMs)) {
-        return Role::failed;
+        return lock.error() == QLockFile::LockFailedError ? Role::busy : Role::failed;
     }
 
-    QLocalSocket client;
-    client.connectToServer(socketPath_);
-    if (client.waitForConnected(timeoutMs)) {
-        client.write(SingleInstanceMessage::encode(message, activationToken));
-        client.waitForBytesWritten(timeoutMs);
-        client.disconnectFromServer();
-        return Role::secondary;
+    const QByteArray path = QFile::encodeName(socketPath_);
+    const QByteArray packet = SingleInstanceMessage::encode(message, activationToken);
+    QElapsedTimer patience;
+    patience.start();
+    for (;;) {
+        const Answer answer = handOver(path, packet, timeoutMs);
+        if (answer == Answer::taken) {
+            return Role::secondary;
+        }
+        if (answer == Answer::nobody) {
+            break;
+        }
+        if (answer == Answer::unknown) {
+            return Role::failed;
+        }
+        // A copy runs but takes nothing now (stopped, or busy with its full queue). It keeps its socket:
+        // removing it would start a second copy beside it.
+        if (patience.elapsed() + busyRetryMs > busyPatienceMs) {
+            return Role::busy;
+        }
+        QThread::msleep(busyRetryMs);
     }
 
-    // Nobody answers: whatever socket file is there was left by a copy that ended without removing it.
+    // Nobody listens: whatever is at the path was left by a copy that ended without removing its socket.
     QLocalServer::removeServer(socketPath_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -20,7 +20,8 @@ namespace platform {
 //
 // The first copy reads every message without waiting: a later copy that stalls, sends too much or
 // disconnects early costs it nothing. A socket left behind by a copy that was killed is removed by the
-// next start. Main thread only.
+// next start, but only when nobody listens on it: a running copy that is too busy or stopped to take the
+// connection (its queue full) is waited for briefly and then reported, never replaced. Main thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -40,11 +41,18 @@ public:
     enum class Role {
         primary,   // this copy listens; messages arrive through messageReceived
         secondary, // another copy runs and took the message; this copy should end
+        busy,      // another copy runs but took no message within the patience; this copy should end
         failed,    // neither: no folder, or no socket could be created; this copy runs on its own
     };
 
+    // How long a copy whose queue is full (or that does not take the message) is tried again before
+    // start() gives up on it, and the pause between tries.
+    static constexpr int busyPatienceMs = 500;
+    static constexpr int busyRetryMs = 50;
+
     // Becomes the first copy, or hands `message` and `activationToken` (may be empty) to the running one.
-    // Waits at most `timeoutMs` for a running copy to take the message.
+    // Waits at most `timeoutMs` for the running copy to take the message (and for a copy that is starting
+    // at the same moment), and tries a copy that does not take it again for busyPatienceMs.
     Role start(const QString& message, int timeoutMs = 1000, const QString& activationToken = QString());
 
     // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder.

@@ -45,7 +45,8 @@ namespace {
 const char* const bannerKeys[3] = {"Imsak", "Fajr · fast begins", "Maghrib · iftar"};
 
 // Writes the whole text to the path or leaves whatever was there before, as a document of the user's
-// (their ordinary file mode, through a link to its target).
+// (their ordinary file mode for a new file, the old file's own for a replaced one, through a link to its
+// target). A file the user may not write is refused.
 void writeAtomically(const QString& path, const std::string& text)
 {
     platform::DocumentFile::write(std::filesystem::path(QFile::encodeName(path).toStdString()), text);
@@ -257,10 +258,13 @@ void TimetableView::exportTimetable(ExportKind kind)
     const std::string text = kind == ExportKind::csv
                                  ? TimetableExport::csv(schedules_, preferences, calendarType)
                                  : TimetableExport::ics(schedules_, preferences, store_.now(), calendarType);
+    const AppLanguage& language = store_.preferences().language;
     try {
         writeAtomically(*path, text);
+    } catch (const platform::DocumentFile::ReadOnlyError& error) {
+        const std::string reason = language.text("“{name}” is read-only.", {{"name", error.name()}});
+        store_.setError(language.text("Export failed: {error}", {{"error", reason}}));
     } catch (const std::exception& error) {
-        const AppLanguage& language = store_.preferences().language;
         store_.setError(language.text("Export failed: {error}", {{"error", language.text(error.what())}}));
     }
 }

@@ -10,6 +10,7 @@
 #include "PrayerCore/Export/TimetableExport.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "platform/storage/AtomicFile.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -391,6 +392,45 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     store->setPreferences(preferences);
     find<QPushButton>("exportCSV").click();
     EXPECT_TRUE(store->error()->starts_with("Ekspor gagal: ")) << *store->error();
+}
+
+// An export over a file the user may not write is refused, and the alert says which file and why, in the
+// user's language; the file stays as it was. (As the superuser, as whom CI runs, every file is writable:
+// the export then runs as an ordinary user.)
+TEST_F(TimetableViewTest, AnExportOverAReadOnlyFileSaysSoAndKeepsIt)
+{
+    open();
+    const std::filesystem::path exports = harness.folder.path() / "exports";
+    std::filesystem::create_directory(exports);
+    const std::filesystem::path target = exports / "Prayer-Times.csv";
+    {
+        std::ofstream(target) << "kept\n";
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    view->setSaveLocationChooser([&](QWidget*, const QString&, ExportKind) {
+        return std::optional<QString>(QString::fromStdString(target.string()));
+    });
+    auto exportAsTheUser = [&] {
+        return storage_test::asOrdinaryUser(
+            [&] {
+                store->setError(std::nullopt);
+                find<QPushButton>("exportCSV").click();
+                return store->error().value_or("no error");
+            },
+            {harness.folder.path(), exports, target});
+    };
+    EXPECT_EQ(exportAsTheUser(), "Export failed: “Prayer-Times.csv” is read-only.");
+
+    AppPreferences preferences = store->preferences();
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    harness.settle();
+    EXPECT_EQ(exportAsTheUser(), "Ekspor gagal: “Prayer-Times.csv” hanya dapat dibaca.");
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
 }
 
 TEST_F(TimetableViewTest, TheExportDialogOpensInTheDocumentsFolderOrElseAtHome)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,27 +83,31 @@ bool hasUnnamedFiles(const std::filesystem::path& folder)
 
 } // namespace
 
-// An export is made to be shared: it gets the mode any new document of the user's gets (0666 less the
-// umask), also when it replaces an older export, while the program's own stores stay the owner's alone.
-TEST_F(DocumentFileTest, AnExportGetsTheUsersOrdinaryModeAndPrivateStoresStayPrivate)
+// An export is made to be shared: a new one gets the mode any new document of the user's gets (0666 less
+// the umask), while the program's own stores stay the owner's alone. An export over an older file keeps
+// the permissions the user gave that file, whatever the umask.
+TEST_F(DocumentFileTest, AnExportGetsTheUsersOrdinaryModeAndAReplacedFileKeepsItsOwn)
 {
     struct Case {
         mode_t umask;
-        bool replacing;
+        std::optional<mode_t> old; // the mode of the file replaced, if any
         unsigned mode;
     };
     const std::vector<Case> cases = {
-        {022, false, 0644},
-        {022, true, 0644},
-        {077, false, 0600},
-        {002, true, 0664},
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {022, 0600, 0600},
+        {022, 0640, 0640},
+        {077, 0664, 0664},
+        {002, 0600, 0600},
+        {022, 0755, 0755},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("umask " + std::to_string(c.umask) + (c.replacing ? ", replacing" : ""));
+        SCOPED_TRACE("umask " + std::to_string(c.umask) + ", replacing " + (c.old ? std::to_string(*c.old) : "none"));
         std::filesystem::remove(file);
-        if (c.replacing) {
+        if (c.old) {
             writeBytes(file, "an older export");
-            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            ASSERT_EQ(::chmod(file.c_str(), *c.old), 0);
         }
         const ScopedUmask mask(c.umask);
         DocumentFile::write(file, "Date,Fajr\n");
@@ -206,13 +212,86 @@ TEST_F(DocumentFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
         return found;
     });
     EXPECT_EQ(results, "no error\n"
-                       "Could not write " + readOnly.string() +
-                           " (its folder takes no new files, and the file itself may not be written): "
-                           "Permission denied.\n"
+                       "“Ramadan.csv” is read-only.\n"
                            "Could not create a file in " + shared.string() + ": Permission denied.\n");
     EXPECT_EQ(readBytes(writable), "Date,Fajr\n");
     EXPECT_EQ(readBytes(readOnly), "kept\n");
     EXPECT_EQ(entries(shared), (Names{"Prayer-Times.csv", "Ramadan.csv"}));
+}
+
+// A file the user may not write is refused with an error that says so, and stays as it was: the export
+// does not replace it behind the user's back although the folder would let it. The error names the file
+// as the user chose it, a link included.
+TEST_F(DocumentFileTest, AFileTheUserMayNotWriteIsRefusedAndKept)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+    };
+    const std::vector<Case> cases = {{"read-only.csv", 0444}, {"owner-read.csv", 0400}, {"executable.ics", 0555}};
+    std::vector<std::filesystem::path> fixture = {folder};
+    for (const Case& c : cases) {
+        writeBytes(folder / c.name, "the user's own\n");
+        ASSERT_EQ(::chmod((folder / c.name).c_str(), c.mode), 0);
+        fixture.push_back(folder / c.name);
+    }
+    std::filesystem::create_symlink("read-only.csv", folder / "link.csv");
+    fixture.push_back(folder / "link.csv");
+    const Names before = entries(folder);
+
+    const std::string results = storage_test::asOrdinaryUser(
+        [&] {
+            std::string found;
+            for (const char* name : {"read-only.csv", "owner-read.csv", "executable.ics", "link.csv"}) {
+                try {
+                    DocumentFile::write(folder / name, "Date,Fajr\n");
+                    found += "written\n";
+                } catch (const DocumentFile::ReadOnlyError& error) {
+                    found += error.name() + ": " + error.what() + "\n";
+                }
+            }
+            return found;
+        },
+        fixture);
+    EXPECT_EQ(results, "read-only.csv: “read-only.csv” is read-only.\n"
+                       "owner-read.csv: “owner-read.csv” is read-only.\n"
+                       "executable.ics: “executable.ics” is read-only.\n"
+                       "link.csv: “link.csv” is read-only.\n");
+    EXPECT_EQ(entries(folder), before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readBytes(folder / c.name), "the user's own\n");
+        EXPECT_EQ(modeOf(folder / c.name), c.mode);
+    }
+}
+
+// A file with other hard links is written in place: every name of it shows the export (a rename would
+// leave the other names with the old content), and it stays one file with its mode.
+TEST_F(DocumentFileTest, AFileWithOtherHardLinksIsWrittenInPlaceForEveryName)
+{
+    const auto archive = folder / "archive";
+    std::filesystem::create_directory(archive);
+    const auto other = archive / "times.csv";
+    writeBytes(file, "an older export, longer than the new one\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    for (const auto& [chosen, text] : {std::pair{file, "Date,Fajr\n"}, std::pair{other, "Date\n"}}) {
+        SCOPED_TRACE(chosen.string());
+        const ScopedUmask mask(022);
+        DocumentFile::write(chosen, text);
+        EXPECT_EQ(readBytes(file), text);
+        EXPECT_EQ(readBytes(other), text);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(entries(folder), (Names{"Prayer-Times.csv", "archive"}));
+        EXPECT_EQ(entries(archive), Names{"times.csv"});
+    }
 }
 
 // A link chosen as the export's place is written through: the file it leads to gets the export and the

@@ -12,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using platform::SingleInstance;
 
@@ -150,6 +154,146 @@ TEST_F(SingleInstanceTest, ASocketAndALockLeftByAKilledCopyDoNotStopTheNextStart
     EXPECT_EQ(second.start(QStringLiteral("orvessa://today")), SingleInstance::Role::secondary);
     waitFor(1);
     EXPECT_EQ(received, std::vector<QString> {"orvessa://today"});
+}
+
+// A listening socket of the test's own at `path` that accepts nothing unless asked: a copy that is
+// stopped (SIGSTOP) or too busy to take connections looks like this from outside.
+int stalledListener(const std::string& path, int backlog)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, backlog) != 0)
+        ADD_FAILURE() << "no listener at " << path;
+    return fd;
+}
+
+// Connects to `path` without waiting; -1 when the listener's queue is full.
+int connectWithoutWaiting(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Whatever is at the socket's path when no copy listens there is not a copy: it is cleared and the new
+// start becomes the first copy.
+TEST_F(SingleInstanceTest, WithNobodyListeningTheStartBecomesTheFirstCopy)
+{
+    application();
+    const std::string socketFile = (folder.path() / "orvessa.socket").string();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"no file", [] {}},
+        {"a regular file", [&] { std::ofstream(socketFile) << "not a socket"; }},
+        {"a socket nobody listens on", [&] { ::close(stalledListener(socketFile, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(socketFile);
+        c.prepare();
+        {
+            SingleInstance first(QStringLiteral("orvessa"), path());
+            EXPECT_EQ(first.start(QString()), SingleInstance::Role::primary);
+            EXPECT_TRUE(std::filesystem::is_socket(socketFile));
+            SingleInstance second(QStringLiteral("orvessa"), path());
+            EXPECT_EQ(second.start(QStringLiteral("orvessa://today")), SingleInstance::Role::secondary);
+        }
+    }
+}
+
+// A copy that is stopped or too busy to accept still runs: a start while its queue is full tries again
+// for a moment, then reports it and ends, and leaves its socket alone (removing it would start a second
+// copy beside it, both writing the same files). So does the application, with a word on the terminal.
+// A stalled copy whose queue still has room is handed the message, which waits there for it.
+TEST_F(SingleInstanceTest, ACopyThatTakesNoConnectionKeepsItsSocketAndIsReported)
+{
+    application();
+    const std::string socketFile = (folder.path() / "orvessa.socket").string();
+    const int listener = stalledListener(socketFile, 2);
+    const ino_t socketInode = inodeOf(socketFile);
+
+    // Room in the queue: the message is queued for the copy to read when it comes back.
+    {
+        SingleInstance later(QStringLiteral("orvessa"), path());
+        EXPECT_EQ(later.start(QStringLiteral("orvessa://flight")), SingleInstance::Role::secondary);
+        const int accepted = ::accept(listener, nullptr, nullptr);
+        ASSERT_GE(accepted, 0);
+        QByteArray received(64, '\0');
+        received.resize(::read(accepted, received.data(), received.size()));
+        ::close(accepted);
+        EXPECT_EQ(platform::SingleInstanceMessage::decode(received),
+                  (platform::SingleInstanceMessage::Message {"orvessa://flight", ""}));
+    }
+
+    // The queue full, as it is after about fifty launches at a stopped copy.
+    std::vector<int> queued;
+    for (int fd; queued.size() < 100 && (fd = connectWithoutWaiting(socketFile)) >= 0;)
+        queued.push_back(fd);
+    ASSERT_LT(queued.size(), 100u);
+    {
+        SingleInstance later(QStringLiteral("orvessa"), path());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(later.start(QStringLiteral("orvessa://today")), SingleInstance::Role::busy);
+        EXPECT_GE(timer.elapsed(), SingleInstance::busyPatienceMs - 2 * SingleInstance::busyRetryMs);
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    EXPECT_EQ(inodeOf(socketFile), socketInode);
+
+    const QString program = QStringLiteral(ORVESSA_BINARY_DIR "/Orvessa/Orvessa");
+    if (QFile::exists(program)) {
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", path());
+        environment.insert("XDG_CONFIG_HOME", path() + "/config");
+        environment.insert("XDG_DATA_HOME", path() + "/data");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(environment);
+        second.start(program, {"orvessa://today"});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(second.readAllStandardError().contains("Orvessa is already running but does not answer.\n"));
+        EXPECT_EQ(inodeOf(socketFile), socketInode);
+    }
+
+    // Once it takes connections again, the next start hands over to it as usual.
+    for (int fd : queued)
+        ::close(fd);
+    ::fcntl(listener, F_SETFL, O_NONBLOCK);
+    for (int accepted; (accepted = ::accept(listener, nullptr, nullptr)) >= 0;)
+        ::close(accepted);
+    SingleInstance later(QStringLiteral("orvessa"), path());
+    EXPECT_EQ(later.start(QStringLiteral("orvessa://today")), SingleInstance::Role::secondary);
+    ::close(listener);
+}
+
+// A copy stuck while it starts holds the start lock: the next start waits for it as long as it waits for
+// an answer, then reports a running copy instead of starting beside it.
+TEST_F(SingleInstanceTest, ACopyStuckInItsStartIsReported)
+{
+    application();
+    QLockFile stuck(path() + QStringLiteral("/orvessa.socket.lock"));
+    ASSERT_TRUE(stuck.tryLock());
+    SingleInstance later(QStringLiteral("orvessa"), path());
+    EXPECT_EQ(later.start(QStringLiteral("orvessa://today"), 100), SingleInstance::Role::busy);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "orvessa.socket"));
 }
 
 TEST_F(SingleInstanceTest, WithoutAFolderThereIsNoSocket)
