@@ -1,48 +1,7 @@
-// Precompiled once per test folder and shared by every test program of that folder (tests/CMakeLists.txt):
-// the headers that nearly every test parses anew otherwise. The Qt part follows the modules the folder's
-// libraries bring, which Qt announces with its QT_<MODULE>_LIB definitions.
+// Precompiled once for every group of test programs built with the same settings (tests/CMakeLists.txt):
+// GoogleTest besides what the libraries' precompiled header holds.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <limits>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#ifdef QT_CORE_LIB
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QObject>
-#include <QString>
-#include <QTemporaryDir>
-#include <QVariant>
-#endif
-#ifdef QT_GUI_LIB
-#include <QImage>
-#endif
-#ifdef QT_WIDGETS_LIB
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QWidget>
-#endif
-#ifdef QT_DBUS_LIB
-#include <QDBusConnection>
-#include <QDBusMessage>
-#endif
+#include "PrecompiledHeader.hpp"
