@@ -18,11 +18,15 @@ if command -v ld.gold >/dev/null; then
   cmake_options+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold
              -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=gold)
 fi
+# Each step prints what it cost, so that the run's CPU budget can be followed step by step.
+TIMEFORMAT='-- %R s wall, %U s user, %S s sys'
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DORVESSA_WERROR=ON "${cmake_options[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 1500
+  echo "-- build $dir"
+  time cmake --build "$dir" -j "$jobs"
+  echo "-- tests $dir"
+  time ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 1500
 }
 
 echo "== normal build"
@@ -33,8 +37,10 @@ echo "== normal build"
 run_suite build/ci-release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 echo "== address and undefined-behaviour sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Each test program runs whole here (all of its cases in one process): a process per case paid the
+# sanitizers' start, leak check and the shared tables' loading again for every case.
 run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DORVESSA_SANITIZE=ON -DORVESSA_BUILD_BENCHMARKS=OFF \
-          -DORVESSA_BUILD_SCREENSHOTS=OFF
+          -DORVESSA_BUILD_SCREENSHOTS=OFF -DORVESSA_TEST_EACH_CASE=OFF
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets"
@@ -43,6 +49,8 @@ if command -v clang++ >/dev/null; then
   cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
         "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" -DORVESSA_WERROR=ON -DORVESSA_BUILD_FUZZERS=ON \
         -DORVESSA_BUILD_TESTS=OFF -DORVESSA_BUILD_BENCHMARKS=OFF ${CCACHE_BASEDIR:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
-  cmake --build build/ci-fuzz -j "$jobs" --target orvessa_fuzzers
-  bash fuzz/smoke.sh build/ci-fuzz/fuzz 5
+  echo "-- build build/ci-fuzz"
+  time cmake --build build/ci-fuzz -j "$jobs" --target orvessa_fuzzers
+  echo "-- run the fuzz targets"
+  time bash fuzz/smoke.sh build/ci-fuzz/fuzz 5
 fi
