@@ -62,20 +62,26 @@ const platform::PropertyListData& ownBytes(const platform::PropertyListValue& va
     throw PrayerError(PrayerError::invalidInput);
 }
 
+// The record stored widget bytes hold, its place and preferences not judged; none when they do not
+// decode.
+std::optional<WidgetContext> decodeWidget(const platform::PropertyListData& bytes)
+{
+    if (!WidgetContext::routeWithinLimit(textOf(bytes))) {
+        return std::nullopt;
+    }
+    try {
+        return WidgetContext::fromJSON(parseStoredJSON(textOf(bytes)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // Whether a stored widget record decodes (its place and preferences are not judged: a record this
 // program wrote always decodes, so only a damaged one is kept aside, and only once).
 bool widgetValueReads(const platform::PropertyListValue& value)
 {
     const auto* bytes = value.asData();
-    if (!bytes || !WidgetContext::routeWithinLimit(textOf(*bytes))) {
-        return false;
-    }
-    try {
-        WidgetContext::fromJSON(parseStoredJSON(textOf(*bytes)));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return bytes && decodeWidget(*bytes);
 }
 
 } // namespace
@@ -198,11 +204,8 @@ std::optional<WidgetContext> readWidget(const std::optional<platform::UserDefaul
         if (!bytes) {
             return std::nullopt;
         }
-        if (!WidgetContext::routeWithinLimit(textOf(*bytes))) {
-            return std::nullopt;
-        }
-        WidgetContext context = WidgetContext::fromJSON(parseStoredJSON(textOf(*bytes)));
-        if (!context.place.isValid() || !context.preferences.isValid()) {
+        auto context = decodeWidget(*bytes);
+        if (!context || !context->place.isValid() || !context->preferences.isValid()) {
             return std::nullopt;
         }
         return context;

@@ -181,6 +181,12 @@ ReadResult read(const std::filesystem::path& file, std::size_t limit)
     return result;
 }
 
+std::string failureReason(const ReadResult& result)
+{
+    // read() gives EINVAL for anything that is neither a regular file nor a folder.
+    return result.error == EINVAL ? std::string("it is not a regular file") : reason(result.error);
+}
+
 void createFolders(const std::filesystem::path& folder)
 {
     std::filesystem::path partial;

@@ -28,6 +28,9 @@ struct ReadResult {
 // Reads a whole regular file of at most `limit` bytes. Never blocks on a pipe or device at that path.
 ReadResult read(const std::filesystem::path& file, std::size_t limit);
 
+// Why a read that `failed` did, in words: "it is not a regular file", or the reason the system gave.
+std::string failureReason(const ReadResult& result);
+
 // Creates a folder and its missing parents, new ones readable by the owner only. Throws StorageError.
 void createFolders(const std::filesystem::path& folder);
 

@@ -9,9 +9,6 @@
 #include "platform/storage/StandardPaths.hpp"
 #include "platform/storage/StorageError.hpp"
 
-#include <cerrno>
-#include <system_error>
-
 namespace platform {
 namespace {
 
@@ -41,8 +38,7 @@ std::string readProblem(const AtomicFile::ReadResult& file)
     case AtomicFile::ReadStatus::tooLarge:
         return "it is larger than " + std::to_string(UserDefaults::maximumFileSize / (1024 * 1024)) + " MiB";
     case AtomicFile::ReadStatus::failed:
-        // The reader gives EINVAL for anything that is neither a regular file nor a folder.
-        return file.error == EINVAL ? std::string("it is not a regular file") : std::system_category().message(file.error);
+        return AtomicFile::failureReason(file);
     case AtomicFile::ReadStatus::read:
     case AtomicFile::ReadStatus::missing:
         break;

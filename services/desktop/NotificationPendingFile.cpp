@@ -7,12 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -273,9 +271,7 @@ void NotificationPendingFile::write(const std::filesystem::path& folder, const s
         // A pipe, a device, a folder or a file we may not read: its content is unknown and a copy of it
         // may not be possible, so it is left as it is rather than replaced by an ordinary file.
         throw StorageError("Could not read " + (folder / name).string() + " before replacing it: " +
-                           (current.error == EINVAL ? std::string("it is not a regular file")
-                                                    : std::system_category().message(current.error)) +
-                           ". It was left as it is.");
+                           AtomicFile::failureReason(current) + ". It was left as it is.");
     }
     AtomicFile::replace(lock, name, bytes);
     unreadableUnreplaced = false;
