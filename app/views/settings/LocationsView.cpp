@@ -644,13 +644,13 @@ void LocationsView::refresh()
     zoneLabel_->setText(ViewStyle::literal(text("Time zone")));
     zonePicker_->lineEdit()->setAccessibleName(text("Time zone"));
     saveCoordinates_->setText(ViewStyle::literal(text("Save & Use")));
-    orderTabStops();
 }
 
 void LocationsView::orderTabStops()
 {
     // Rows made after the screen join the end of the window's Tab chain; here they move to where they
-    // stand: the saved places above the presets, the found places under the search.
+    // stand: the saved places above the presets, the found places under the search. Run after each
+    // rebuild of the rows, the only thing that changes the order, not at every refresh.
     std::vector<QWidget*> stops {useMyLocation_, saveCurrent_};
     const std::vector<QWidget*> saved = TabOrder::stopsIn(*savedRows_);
     stops.insert(stops.end(), saved.begin(), saved.end());
@@ -694,6 +694,7 @@ void LocationsView::rebuildSaved()
             store_.savePreferences();
         });
     }
+    orderTabStops();
 }
 
 void LocationsView::rebuildResults()
@@ -723,6 +724,7 @@ void LocationsView::rebuildResults()
             usePlace(found);
         });
     }
+    orderTabStops();
 }
 
 } // namespace Orvessa

@@ -162,6 +162,28 @@ struct Screen {
     }
 };
 
+// A place in Indonesia as the city search answers it.
+platform::Placemark foundInIndonesia(const char* locality, double latitude, double longitude)
+{
+    platform::Placemark found;
+    found.locality = locality;
+    found.country = "Indonesia";
+    found.latitude = latitude;
+    found.longitude = longitude;
+    found.timeZoneID = "Asia/Jakarta";
+    return found;
+}
+
+// Searches the Locations screen for "Bandung" (its first search), answered with these places.
+void searchBandung(Screen& s, QWidget& view, std::vector<platform::Placemark> found)
+{
+    ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+    ViewTesting::find<QPushButton>(view, "search")->click();
+    s.harness.executor.runAll();
+    s.harness.geocoder.answerSearch(0, std::move(found));
+    s.harness.settle();
+}
+
 using Builder = std::function<std::vector<QWidget*>(Screen&, const AppLanguage&)>;
 
 std::vector<std::pair<const char*, Builder>> screens()
@@ -211,17 +233,7 @@ std::vector<std::pair<const char*, Builder>> screens()
         AppPreferences preferences = s.preferences(language);
         preferences.savedPlaces = {Place::jakarta(), Place::makkah()};
         auto& view = s.show<Orvessa::LocationsView>(s.makeStore(preferences));
-        ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
-        ViewTesting::find<QPushButton>(view, "search")->click();
-        s.harness.executor.runAll();
-        platform::Placemark found;
-        found.locality = "Bandung";
-        found.country = "Indonesia";
-        found.latitude = -6.91;
-        found.longitude = 107.61;
-        found.timeZoneID = "Asia/Jakarta";
-        s.harness.geocoder.answerSearch(0, {found});
-        s.harness.settle();
+        searchBandung(s, view, {foundInIndonesia("Bandung", -6.91, 107.61)});
         return std::vector<QWidget*> {&view};
     });
     result.emplace_back("flight planner with its results and a custom method", [](Screen& s, const AppLanguage& language) {
@@ -707,21 +719,8 @@ TEST_F(AccessibilityTest, TabOrderFollowsTheScreen)
              // A saved place and the places found both come after the screen was made.
              ViewTesting::find<QPushButton>(view, "presetMakkah")->click();
              s.harness.settle();
-             ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
-             ViewTesting::find<QPushButton>(view, "search")->click();
-             s.harness.executor.runAll();
-             platform::Placemark bandung;
-             bandung.locality = "Bandung";
-             bandung.country = "Indonesia";
-             bandung.latitude = -6.91;
-             bandung.longitude = 107.61;
-             bandung.timeZoneID = "Asia/Jakarta";
-             platform::Placemark surabaya = bandung;
-             surabaya.locality = "Surabaya";
-             surabaya.latitude = -7.25;
-             surabaya.longitude = 112.75;
-             s.harness.geocoder.answerSearch(0, {bandung, surabaya});
-             s.harness.settle();
+             searchBandung(s, view,
+                           {foundInIndonesia("Bandung", -6.91, 107.61), foundInIndonesia("Surabaya", -7.25, 112.75)});
              EXPECT_EQ(view.findChildren<QPushButton*>("use").size(), 2);
              EXPECT_EQ(view.findChildren<QPushButton*>("saveAndUse").size(), 2);
              return view;
