@@ -23,6 +23,30 @@ namespace {
 
 constexpr double cornerRadius = 16.0;
 
+// The widgets of `view` that it marks as private (the place's name, a flight's route), itself included.
+QList<QWidget*> privateWidgets(QWidget* view)
+{
+    QList<QWidget*> widgets = view->findChildren<QWidget*>();
+    widgets.prepend(view);
+    widgets.removeIf([](const QWidget* widget) { return !WidgetKit::isPrivacySensitive(widget); });
+    return widgets;
+}
+
+// The first text that `widget`, or a label within it, shows; empty when there is none.
+QString firstText(const QWidget* widget)
+{
+    QList<const QLabel*> labels = widget->findChildren<const QLabel*>();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        labels.prepend(label);
+    }
+    for (const QLabel* label : labels) {
+        if (const QString text = label->text().trimmed(); !text.isEmpty()) {
+            return text;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::Clock> clock,
@@ -99,31 +123,16 @@ void WidgetWindow::updateName()
     // The place is the text the view marks as private: the place's name, a flight's route.
     QString place;
     if (view_ && !redacted_) {
-        QList<QWidget*> widgets = view_->findChildren<QWidget*>();
-        widgets.prepend(view_);
-        for (const QWidget* widget : widgets) {
-            if (!WidgetKit::isPrivacySensitive(widget)) {
-                continue;
-            }
-            QList<const QLabel*> labels = widget->findChildren<const QLabel*>();
-            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-                labels.prepend(label);
-            }
-            for (const QLabel* label : labels) {
-                if (!label->text().trimmed().isEmpty()) {
-                    place = label->text().trimmed();
-                    break;
-                }
-            }
+        for (const QWidget* widget : privateWidgets(view_)) {
+            place = firstText(widget);
             if (!place.isEmpty()) {
                 break;
             }
         }
     }
     if (!place.isEmpty()) {
-        const PrayerCore::AppLanguage language = language_ ? language_() : PrayerCore::AppLanguage::english();
         name = QString::fromStdString(
-            language.text("{widget} · {place}", {{"widget", name.toStdString()}, {"place", place.toStdString()}}));
+            language().text("{widget} · {place}", {{"widget", name.toStdString()}, {"place", place.toStdString()}}));
     }
     setWindowTitle(name);
     setAccessibleName(name);
@@ -156,12 +165,7 @@ void WidgetWindow::applyRedaction()
     if (!view_) {
         return;
     }
-    QList<QWidget*> widgets = view_->findChildren<QWidget*>();
-    widgets.prepend(view_);
-    for (QWidget* widget : widgets) {
-        if (!WidgetKit::isPrivacySensitive(widget)) {
-            continue;
-        }
+    for (QWidget* widget : privateWidgets(view_)) {
         if (redacted_) {
             widget->setGraphicsEffect(new RedactionEffect(widget));
         } else {
@@ -231,9 +235,14 @@ void WidgetWindow::moveEvent(QMoveEvent* event)
     }
 }
 
+PrayerCore::AppLanguage WidgetWindow::language() const
+{
+    return language_ ? language_() : PrayerCore::AppLanguage::english();
+}
+
 std::unique_ptr<QMenu> WidgetWindow::contextMenu()
 {
-    const PrayerCore::AppLanguage language = language_ ? language_() : PrayerCore::AppLanguage::english();
+    const PrayerCore::AppLanguage language = this->language();
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("widgetMenu"));
     menu->setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -80,6 +80,7 @@ private:
     void schedule();
     void applyRedaction();
     void updateName();
+    PrayerCore::AppLanguage language() const;
 
     Placement placement_;
     std::shared_ptr<const platform::Clock> clock_;

@@ -45,6 +45,17 @@ protected:
 
     QString path() const { return QString::fromStdString(folder.path().string()); }
 
+    // For a run of the application: its socket and its folders in the test's folder, offscreen.
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", path());
+        environment.insert("XDG_CONFIG_HOME", path() + "/config");
+        environment.insert("XDG_DATA_HOME", path() + "/data");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        return environment;
+    }
+
     std::unique_ptr<SingleInstance> primary()
     {
         application();
@@ -127,15 +138,22 @@ TEST_F(SingleInstanceTest, TooLongOrMalformedMessagesArriveEmptyAndHarmNothing)
     EXPECT_EQ(received.back(), exactlyAtTheLimit);
 }
 
+// The address of the socket file at `path`.
+sockaddr_un unixAddress(const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
 TEST_F(SingleInstanceTest, ASocketAndALockLeftByAKilledCopyDoNotStopTheNextStart)
 {
     application();
     const std::string socketFile = (folder.path() / "orvessa.socket").string();
     // A socket file that nobody listens on any more.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketFile.c_str(), sizeof(address.sun_path) - 1);
+    sockaddr_un address = unixAddress(socketFile);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd);
     // The start lock of a copy that died while holding it.
@@ -161,9 +179,7 @@ TEST_F(SingleInstanceTest, ASocketAndALockLeftByAKilledCopyDoNotStopTheNextStart
 int stalledListener(const std::string& path, int backlog)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    sockaddr_un address = unixAddress(path);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, backlog) != 0)
         ADD_FAILURE() << "no listener at " << path;
     return fd;
@@ -173,9 +189,7 @@ int stalledListener(const std::string& path, int backlog)
 int connectWithoutWaiting(const std::string& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    sockaddr_un address = unixAddress(path);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
         return fd;
     ::close(fd);
@@ -259,12 +273,7 @@ TEST_F(SingleInstanceTest, ACopyThatTakesNoConnectionKeepsItsSocketAndIsReported
     const QString program = QStringLiteral(ORVESSA_BINARY_DIR "/Orvessa/Orvessa");
     if (QFile::exists(program)) {
         QProcess second;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", path());
-        environment.insert("XDG_CONFIG_HOME", path() + "/config");
-        environment.insert("XDG_DATA_HOME", path() + "/data");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        second.setProcessEnvironment(environment);
+        second.setProcessEnvironment(programEnvironment());
         second.start(program, {"orvessa://today"});
         ASSERT_TRUE(second.waitForFinished(10000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -406,12 +415,7 @@ TEST_F(SingleInstanceTest, TheApplicationStartedAgainHandsOverItsLinkAndEnds)
     };
     for (const QStringList& arguments : argumentLists) {
         QProcess second;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", path());
-        environment.insert("XDG_CONFIG_HOME", path() + "/config");
-        environment.insert("XDG_DATA_HOME", path() + "/data");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        second.setProcessEnvironment(environment);
+        second.setProcessEnvironment(programEnvironment());
         second.start(program, arguments);
         ASSERT_TRUE(second.waitForStarted(5000));
         // Keep the first copy's loop turning while the second one talks to it.

@@ -7,6 +7,7 @@
 #include "services/desktop/XdgAutostartLoginItem.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
+#include "tests/widgets/host/HostTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"
 
@@ -26,11 +27,6 @@ using namespace widget_test;
 using WidgetHost::Host;
 using WidgetHost::HostInstance;
 using WidgetKit::WidgetFamily;
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 

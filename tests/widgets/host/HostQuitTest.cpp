@@ -10,6 +10,7 @@
 #include "tests/platform/storage/TemporaryFolder.hpp"
 #include "tests/services/desktop/ChildProcess.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
+#include "tests/widgets/host/HostTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 
 #include <QTimer>
@@ -26,11 +27,6 @@ using WidgetHost::Host;
 using WidgetHost::Placement;
 using WidgetHost::PlacementStore;
 using WidgetKit::WidgetFamily;
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 

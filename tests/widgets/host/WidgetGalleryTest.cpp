@@ -27,11 +27,6 @@ using WidgetHost::Host;
 using WidgetHost::PlacementStore;
 using WidgetKit::WidgetFamily;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using host_test::extensionFolder;

@@ -41,14 +41,6 @@ using WidgetKit::WidgetFamily;
 using WidgetHost::Host;
 using WidgetHost::PlacementStore;
 
-// Showing a window makes Qt's font setup hand fontconfig a pattern that fontconfig keeps until a clean-up
-// nobody calls at exit; the leak checker of the sanitizer build would report those few bytes. Only
-// fontconfig's own allocations are excused.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using host_test::extensionFolder;
