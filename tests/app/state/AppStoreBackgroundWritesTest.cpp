@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 using namespace AppStoreTesting;
 
@@ -19,16 +20,19 @@ std::optional<AppPreferences> storedPreferences(const StoreHarness& harness)
     return SharedData::loadPreferences(harness.standard());
 }
 
-// Keeps a writer busy until released, so that the test sees what the interface did meanwhile.
+// Keeps a writer busy until released, so that the test sees what the interface did meanwhile. The write
+// owns what it waits on: it may still be leaving after the holder has been released and gone.
 class HeldWriter {
 public:
     explicit HeldWriter(platform::BackgroundWriter& writer)
     {
-        writer.submit([this] {
-            entered_.set_value();
-            released_.get_future().wait();
+        auto entered = std::make_shared<std::promise<void>>();
+        auto hasEntered = entered->get_future();
+        writer.submit([entered, released = released_.get_future().share()] {
+            entered->set_value();
+            released.wait();
         });
-        entered_.get_future().wait();
+        hasEntered.wait();
     }
     ~HeldWriter() { release(); }
     void release()
@@ -40,7 +44,6 @@ public:
     }
 
 private:
-    std::promise<void> entered_;
     std::promise<void> released_;
     bool released = false;
 };
