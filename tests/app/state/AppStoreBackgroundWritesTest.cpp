@@ -159,9 +159,13 @@ TEST_F(AppStoreBackgroundWrites, QuittingWaitsForTheWritesInFlight)
     harness.settle();
     AppPreferences preferences = manualPreferences();
     preferences.advanceMinutes = 7;
-    store->setPreferences(preferences);
-    store->savePreferences();
-    EXPECT_NE(storedPreferences(harness), preferences) << "the write takes a slow disk's time";
+    {
+        HeldWriter held(*harness.standardWriter);
+        store->setPreferences(preferences);
+        store->savePreferences();
+        EXPECT_NE(storedPreferences(harness), preferences) << "the write waits behind the held one";
+    }
+    // Released, the save still has a slow disk's time ahead of it when the store goes.
     store.reset();
     EXPECT_EQ(storedPreferences(harness), preferences);
     EXPECT_TRUE(SharedData::readWidget(harness.group()));

@@ -81,9 +81,17 @@ TEST(WriterCrash, AKilledWriterLeavesTheOldOrTheNewRecordNeverAMixture)
     constexpr int kills = 200;
     for (int kill = 0; kill < kills; ++kill) {
         const std::uint64_t first = lastSeen + 1;
+        // The kill moment counts from the writer's first save, not from the fork: on a loaded machine the
+        // new process may not run for longer than the whole spread of moments, and a writer killed before
+        // it saved anything shows nothing.
+        int saving[2];
+        ASSERT_EQ(::pipe(saving), 0);
         const pid_t writer = ::fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
+            ::close(saving[0]);
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write(saving[1], &byte, 1);
             try {
                 for (std::uint64_t sequence = first;; ++sequence)
                     defaults.set(key, PropertyListValue::data(record(sequence)));
@@ -91,10 +99,15 @@ TEST(WriterCrash, AKilledWriterLeavesTheOldOrTheNewRecordNeverAMixture)
             }
             ::_exit(1);
         }
+        ::close(saving[1]);
+        char byte = 0;
+        const bool heard = ::read(saving[0], &byte, 1) == 1;
+        ::close(saving[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(std::exp(logDelay(random)))));
         ASSERT_EQ(::kill(writer, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(heard) << "the writer never started";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: a save failed";
 
         SCOPED_TRACE("after kill " + std::to_string(kill));

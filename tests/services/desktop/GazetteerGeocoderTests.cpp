@@ -2,6 +2,7 @@
 #include "services/desktop/MainLoopExecutor.hpp"
 
 #include "platform/tasks/TaskHandle.hpp"
+#include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include "QtTestSupport.hpp"
 
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using platform::GeocodingError;
@@ -31,6 +35,19 @@ struct Outcome {
     std::vector<Placemark> placemarks;
     std::optional<GeocodingError::Code> error;
 };
+
+// Whether a thread of this process waits in the kernel to open a file (a running thread's entry names
+// no call).
+bool aThreadWaitsToOpenAFile()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "syscall");
+        long number = -1;
+        if (in >> number && number == SYS_openat)
+            return true;
+    }
+    return false;
+}
 
 class GeocoderTest : public ::testing::Test {
 protected:
@@ -165,14 +182,33 @@ TEST_F(GeocoderTest, AMissingOrDamagedFileFailsEveryLookup)
 
 TEST_F(GeocoderTest, CancellingEndsEveryLookupStillRunningWithCancelled)
 {
-    auto first = start(geocoder_.geocodeAddressString("San", "en_US"));
-    auto second = start(geocoder_.reverseGeocodeLocation(at(0, 0)));
-    // Let both tasks reach the worker, then cancel before the answers are taken.
-    QCoreApplication::processEvents();
+    // A gazetteer that is a named pipe holds the worker in its first lookup: opening the pipe waits for a
+    // writer. A lookup of the real file takes a few milliseconds, which a loaded machine may well let
+    // pass before the cancel comes.
+    storage_test::TemporaryFolder folder;
+    const std::filesystem::path pipe = folder.path() / "Gazetteer.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int writer = -1; // opened once the lookups are cancelled; closed after the geocoder is gone
+    {
+        GazetteerGeocoder geocoder(pipe);
+        auto first = start(geocoder.geocodeAddressString("San", "en_US"));
+        auto second = start(geocoder.reverseGeocodeLocation(at(0, 0)));
+        // Let both tasks reach the worker and the worker start the first, then cancel.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil(aThreadWaitsToOpenAFile));
+        geocoder.cancelGeocode();
+        EXPECT_EQ(finish(first).error, GeocodingError::Code::cancelled);
+        EXPECT_EQ(finish(second).error, GeocodingError::Code::cancelled);
+        // Let the worker go (reading and writing, the opening waits for nobody); the pipe is no gazetteer.
+        writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(writer, 0);
+        // The geocoder goes on working afterwards: the next lookup gets its own answer.
+        EXPECT_EQ(finish(start(geocoder.geocodeAddressString("Jakarta", "en_US"))).error, GeocodingError::Code::failed);
+    }
+    if (writer >= 0)
+        ::close(writer);
+    // And so does one on the real file, cancelled with nothing running.
     geocoder_.cancelGeocode();
-    EXPECT_EQ(finish(first).error, GeocodingError::Code::cancelled);
-    EXPECT_EQ(finish(second).error, GeocodingError::Code::cancelled);
-    // The geocoder goes on working afterwards.
     EXPECT_FALSE(finish(start(geocoder_.geocodeAddressString("Jakarta", "en_US"))).placemarks.empty());
 }
 

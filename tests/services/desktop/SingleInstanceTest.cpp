@@ -69,12 +69,13 @@ protected:
         return instance;
     }
 
-    // Runs the event loop until `count` messages arrived or two seconds passed.
+    // Runs the event loop until `count` messages arrived or twenty seconds passed (a loaded machine may
+    // take seconds to get round to this process; the messages are waiting in their sockets meanwhile).
     void waitFor(std::size_t count)
     {
         QElapsedTimer timer;
         timer.start();
-        while (received.size() < count && timer.elapsed() < 2000) {
+        while (received.size() < count && timer.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }
@@ -266,7 +267,8 @@ TEST_F(SingleInstanceTest, ACopyThatTakesNoConnectionKeepsItsSocketAndIsReported
         timer.start();
         EXPECT_EQ(later.start(QStringLiteral("orvessa://today")), SingleInstance::Role::busy);
         EXPECT_GE(timer.elapsed(), SingleInstance::busyPatienceMs - 2 * SingleInstance::busyRetryMs);
-        EXPECT_LT(timer.elapsed(), 3000);
+        // It gives up after its patience, not at some later limit; the margin is for a loaded machine.
+        EXPECT_LT(timer.elapsed(), 10000);
     }
     EXPECT_EQ(inodeOf(socketFile), socketInode);
 

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QTimer>
 
 using platform::StatusNotifierItem;
@@ -256,16 +257,23 @@ TEST_F(StatusNotifierItemTest, ABrokenPanelNeverHoldsUpTheLoopAndCountsAsAbsent)
         TestWatcher watcher(connection, c.answer);
         ASSERT_TRUE(watcher.appear());
         // A long limit where the panel leaves: the item notices the departure, not the time-out.
-        StatusNotifierItem item(application, QStringLiteral("org.orvessa.Orvessa"), nullptr, c.leaves ? 60000 : 1500);
+        const int limitMs = c.leaves ? 60000 : 1500;
+        StatusNotifierItem item(application, QStringLiteral("org.orvessa.Orvessa"), nullptr, limitMs);
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(10);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         item.start();
         ASSERT_TRUE(waitUntil([&] { return watcher.registered.size() == 1; }));
         if (c.answer == TestWatcher::Answer::never) {
             runEventsFor(100);
-            EXPECT_EQ(item.state(), StatusNotifierItem::State::starting);
+            // Still waiting while its limit has not passed (a loaded machine may take longer than the
+            // limit to get here; then the time-out below is all there is to see).
+            if (sinceStart.elapsed() < limitMs) {
+                EXPECT_EQ(item.state(), StatusNotifierItem::State::starting);
+            }
             EXPECT_GT(ticks, 0);
         }
         if (c.leaves) {

@@ -55,13 +55,15 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
+// Keeps processing events until the condition holds or twenty seconds pass: what it waits for may be the
+// host program itself, started under the sanitizers on a loaded machine.
 template <typename Condition>
 bool eventually(Condition condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 5000) {
+        if (timer.elapsed() > 20000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -19,6 +19,7 @@
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -158,8 +159,12 @@ TEST_F(WidgetHostTest, ARecordWrittenByTheApplicationReachesTheShownWidgetAfterO
     ASSERT_NE(loaded.bundle, nullptr) << loaded.error.toStdString();
 
     Host host(*loaded.bundle, std::make_shared<platform::SystemClock>(), placements(), [](const QString&) {});
-    platform::WidgetReloadListener listener(bus.connect("host"));
+    QDBusConnection hostBus = bus.connect("host");
+    platform::WidgetReloadListener listener(hostBus);
     ASSERT_TRUE(listener.isListening());
+    // The listener's match rule goes to the daemon without an answer; a call on the same connection
+    // returns only once the daemon has taken it, so the signal below cannot overtake it.
+    hostBus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
     QObject::connect(&listener, &platform::WidgetReloadListener::reloadRequested, &host, &Host::reloadAllTimelines);
 
     WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemMedium, {40, 40});

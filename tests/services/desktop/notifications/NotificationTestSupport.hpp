@@ -87,7 +87,7 @@ inline QCoreApplication& application()
 }
 
 // Runs the Qt event loop and the task executor by turns until `done` holds; false on timeout.
-inline bool pumpUntil(platform::ManualExecutor& executor, const std::function<bool()>& done, int milliseconds = 3000)
+inline bool pumpUntil(platform::ManualExecutor& executor, const std::function<bool()>& done, int milliseconds = 20000)
 {
     application();
     QDeadlineTimer deadline(milliseconds);

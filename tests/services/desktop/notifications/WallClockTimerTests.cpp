@@ -12,6 +12,10 @@ namespace {
 
 using namespace notification_test;
 
+// How long a timer that is due may take to be heard: generous, as a loaded machine may not run this
+// process for seconds; a timer that fires returns at once.
+constexpr int firesWithin = 20000;
+
 struct Fired {
     int count = 0;
     qint64 afterMilliseconds = -1;
@@ -44,7 +48,7 @@ protected:
 TEST_F(WallClockTimerTest, FiresAtAnAbsoluteDeadlineThroughTheEventLoop)
 {
     timer.arm(clock.now() + 0.2);
-    ASSERT_TRUE(waitForFire(3000));
+    ASSERT_TRUE(waitForFire(firesWithin));
     EXPECT_GE(fired.afterMilliseconds, 190);
     pumpUntil(executor, [] { return false; }, 100);
     EXPECT_EQ(fired.count, 1) << "a one-shot deadline fires once";
@@ -54,7 +58,7 @@ TEST_F(WallClockTimerTest, APastDeadlineFiresAtOnceButNeverInsideArm)
 {
     timer.arm(clock.now() - 3600);
     EXPECT_EQ(fired.count, 0);
-    ASSERT_TRUE(waitForFire(1000));
+    ASSERT_TRUE(waitForFire(firesWithin));
     EXPECT_EQ(fired.count, 1);
 }
 
@@ -62,7 +66,7 @@ TEST_F(WallClockTimerTest, ArmingAgainReplacesTheDeadlineAndDisarmingForgetsIt)
 {
     timer.arm(clock.now() + 0.05);
     timer.arm(clock.now() + 0.3);
-    ASSERT_TRUE(waitForFire(3000));
+    ASSERT_TRUE(waitForFire(firesWithin));
     EXPECT_GE(fired.afterMilliseconds, 280);
 
     fired = {};
