@@ -1,5 +1,6 @@
 #include "platform/storage/AtomicFile.hpp"
 
+#include "platform/storage/FileDescriptor.hpp"
 #include "platform/storage/LinkTarget.hpp"
 #include "platform/storage/StorageError.hpp"
 
@@ -53,35 +54,13 @@ void flushFolder(int folder, const std::filesystem::path& path)
     }
 }
 
-// A descriptor closed on scope exit.
-struct Descriptor {
-    int value = -1;
-    Descriptor() = default;
-    explicit Descriptor(int v) : value(v) {}
-    Descriptor(Descriptor&& other) noexcept : value(other.release()) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close(value);
-    }
-    int release()
-    {
-        const int v = value;
-        value = -1;
-        return v;
-    }
-};
-
 // Where the file `name` of a locked folder really is: in that folder, or, when the name is a symbolic
 // link, wherever its links end. Writes go there, so that the link stays a link.
 struct Location {
     std::filesystem::path folder;
     std::string name;
     int descriptor = -1; // the folder's: the lock's own, or `opened`
-    Descriptor opened;
+    FileDescriptor opened;
 
     std::filesystem::path file() const { return folder / name; }
 };
@@ -124,7 +103,7 @@ void removeTemporariesIn(int folder, const std::filesystem::path& path, std::str
 ReadResult read(const std::filesystem::path& file, std::size_t limit)
 {
     ReadResult result;
-    Descriptor descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    FileDescriptor descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (descriptor.value < 0) {
         result.error = errno;
         // A plain file standing where a folder of the path should be: nothing can be at the path either.
@@ -273,7 +252,7 @@ std::string keepCopy(const FolderLock& lock, std::string_view name)
             std::filesystem::remove(to, ignored);
             fail("Could not keep a copy of " + from.string(), copyError);
         }
-        Descriptor descriptor{::open(to.c_str(), O_RDONLY | O_CLOEXEC)};
+        FileDescriptor descriptor{::open(to.c_str(), O_RDONLY | O_CLOEXEC)};
         if (descriptor.value < 0 || ::fsync(descriptor.value) != 0) {
             const int flushError = errno;
             fail("Could not flush the copy " + to.string(), flushError);
@@ -289,7 +268,7 @@ void replace(const FolderLock& lock, std::string_view name, std::string_view byt
     const Location location = locate(lock, name);
     std::string temporary =
         (location.folder / (temporaryPrefix(location.name) + std::string(temporaryRandomLength, 'X'))).string();
-    Descriptor descriptor{::mkostemp(temporary.data(), O_CLOEXEC)};
+    FileDescriptor descriptor{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (descriptor.value < 0) {
         const int error = errno;
         fail("Could not create a temporary file in " + location.folder.string(), error);

@@ -1,5 +1,6 @@
 #include "platform/storage/DocumentFile.hpp"
 
+#include "platform/storage/FileDescriptor.hpp"
 #include "platform/storage/LinkTarget.hpp"
 #include "platform/storage/StorageError.hpp"
 
@@ -26,21 +27,6 @@ constexpr int nameAttempts = 100;
 {
     throw StorageError(what + ": " + std::system_category().message(error) + ".");
 }
-
-struct Descriptor {
-    int value = -1;
-    Descriptor() = default;
-    explicit Descriptor(int v) : value(v) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(-1); }
-    void reset(int v)
-    {
-        if (value >= 0)
-            ::close(value);
-        value = v;
-    }
-};
 
 std::string temporaryPrefix(const std::string& name) { return "." + name + std::string(temporaryInfix); }
 
@@ -103,7 +89,7 @@ bool mayWrite(const std::filesystem::path& file)
 // beginning over the old end, which is why this is only for those two cases.
 void writeInPlace(const std::filesystem::path& file, std::string_view bytes, const std::string& whenUnopened)
 {
-    Descriptor descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (descriptor.value < 0) {
         const int error = errno;
         fail("Could not write " + file.string() + whenUnopened, error);
@@ -158,7 +144,7 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
 
     // A folder we may not list can still be written to: then it is only not flushed.
     bool flushable = true;
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.value < 0) {
         flushable = false;
         directory.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -170,7 +156,7 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
     removeStaleTemporaries(folder, directory.value, name);
 
     std::string named; // the temporary file's name while it has one
-    Descriptor temporary(::openat(directory.value, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, ordinaryMode));
+    FileDescriptor temporary(::openat(directory.value, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, ordinaryMode));
     int creationError = temporary.value < 0 ? errno : 0;
     if (temporary.value < 0 && hasNoUnnamedFiles(creationError)) {
         for (int attempt = 0; attempt < nameAttempts && temporary.value < 0; ++attempt) {

@@ -1,5 +1,7 @@
 #include "services/desktop/SingleInstance.hpp"
 
+#include "platform/storage/FileDescriptor.hpp"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -56,18 +58,6 @@ enum class Answer {
     unknown, // the socket cannot be tried (too long a path, no permission, ...)
 };
 
-struct Descriptor {
-    int value;
-    explicit Descriptor(int v) : value(v) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close(value);
-    }
-};
-
 // Connects without waiting to be accepted (a copy that is stopped, or too busy, lets its queue fill up;
 // then connect says so at once) and sends the packet, waiting at most `timeoutMs` for room to send it.
 Answer handOver(const QByteArray& path, const QByteArray& packet, int timeoutMs)
@@ -77,7 +67,7 @@ Answer handOver(const QByteArray& path, const QByteArray& packet, int timeoutMs)
     if (std::size_t(path.size()) >= sizeof(address.sun_path))
         return Answer::unknown;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.value < 0)
         return Answer::unknown;
     if (::connect(socket.value, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {

@@ -4,7 +4,6 @@
 #include "PrivateBus.hpp"
 #include "QtTestSupport.hpp"
 
-#include <QDBusConnectionInterface>
 #include <QObject>
 
 namespace {
@@ -32,8 +31,7 @@ TEST(DBusWidgetCenter, SendsTheReloadSignalOnTheBus)
     ASSERT_TRUE(host.connect(QString(), QString::fromLatin1(platform::WidgetReloadSignal::path),
                              QString::fromLatin1(platform::WidgetReloadSignal::interface),
                              QString::fromLatin1(platform::WidgetReloadSignal::name), &receiver, SLOT(reload())));
-    // The match rule must reach the daemon before the signal is sent.
-    host.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    waitForMatchRules(host);
 
     platform::DBusWidgetCenter center(bus.connect(QStringLiteral("application")));
     center.reloadAllTimelines();

@@ -4,7 +4,6 @@
 #include "PrivateBus.hpp"
 #include "QtTestSupport.hpp"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
@@ -184,9 +183,8 @@ TEST(DesktopSystemObservers, FollowsTimedatedAndLogindOnTheSystemBus)
     DesktopSystemObservers observers(DesktopSystemObservers::Sources{{}, system, QStringLiteral("c1"), false});
     Counter counter(observers);
     ASSERT_TRUE(waitUntil([&] { return observers.systemBusListener()->sessionPath() == FakeLogind::sessionPath; }));
-    // The match rule for the session's changes was sent without an answer once the session was known; a
-    // call on the same connection returns only after the daemon has taken it, so the signals below reach it.
-    system.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    // The match rule for the session's changes was sent once the session was known.
+    waitForMatchRules(system);
 
     const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
     const QString timedate = QStringLiteral("org.freedesktop.timedate1");

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -59,3 +60,10 @@ private:
     QString address_;
     QStringList names_;
 };
+
+// A connection's match rules (its subscriptions to signals) go to the daemon without an answer; a call on the
+// same connection returns only once the daemon has taken them, so a signal sent after this cannot overtake them.
+inline void waitForMatchRules(const QDBusConnection& connection)
+{
+    connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+}

@@ -4,7 +4,6 @@
 #include "QtTestSupport.hpp"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QElapsedTimer>
@@ -189,8 +188,7 @@ TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceInEveryWayTheHostsListen)
                               SLOT(onNewLabel(QString, QString))));
     ASSERT_TRUE(panel.connect(sender, path, "org.freedesktop.DBus.Properties", "PropertiesChanged", &catcher,
                               SLOT(onPropertiesChanged(QString, QVariantMap, QStringList))));
-    // The match rules must reach the daemon before the signals are sent.
-    panel.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    waitForMatchRules(panel);
 
     item.setLabel(QStringLiteral("Asr 15:10 (in 1 h)"), QStringLiteral("Maghrib 18:00 (in 12 h 59 min)"));
     item.setLabel(QStringLiteral("Asr 15:10 (in 1 h)"), QStringLiteral("Maghrib 18:00 (in 12 h 59 min)")); // unchanged

@@ -10,6 +10,7 @@
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 #include "tests/widgets/host/HostTestSupport.hpp"
+#include "tests/services/desktop/PrivateBus.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 #include "widgets/Selvane/PrayerProvider.hpp"
 #include "widgets/host/PlacementStore.hpp"
@@ -19,7 +20,6 @@
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -62,44 +62,6 @@ bool eventually(Condition condition)
     }
     return true;
 }
-
-// A session bus of the test's own, so that the reload signal has somewhere to travel.
-class PrivateBus {
-public:
-    bool start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (program.isEmpty()) {
-            return false;
-        }
-        daemon_.start(program, {"--session", "--nofork", "--print-address=1"});
-        if (!daemon_.waitForStarted(5000) || !eventually([&] { return daemon_.canReadLine(); })) {
-            return false;
-        }
-        address_ = QString::fromLocal8Bit(daemon_.readLine()).trimmed();
-        return !address_.isEmpty();
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : names_) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
-    QDBusConnection connect(const QString& name)
-    {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
 
 // Keeps what the host would have shown as desktop notifications.
 class RecordingNotifier final : public platform::NotificationDeliverer {
@@ -152,7 +114,7 @@ TEST_F(WidgetHostTest, LoadsTheRealExtensionAndRefusesAFolderWithoutOne)
 TEST_F(WidgetHostTest, ARecordWrittenByTheApplicationReachesTheShownWidgetAfterOneReloadSignal)
 {
     PrivateBus bus;
-    if (!bus.start()) {
+    if (!bus.available()) {
         GTEST_SKIP() << "no dbus-daemon on this machine";
     }
     const auto loaded = WidgetHost::loadExtension(extensionFolder);
@@ -162,9 +124,7 @@ TEST_F(WidgetHostTest, ARecordWrittenByTheApplicationReachesTheShownWidgetAfterO
     QDBusConnection hostBus = bus.connect("host");
     platform::WidgetReloadListener listener(hostBus);
     ASSERT_TRUE(listener.isListening());
-    // The listener's match rule goes to the daemon without an answer; a call on the same connection
-    // returns only once the daemon has taken it, so the signal below cannot overtake it.
-    hostBus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    waitForMatchRules(hostBus);
     QObject::connect(&listener, &platform::WidgetReloadListener::reloadRequested, &host, &Host::reloadAllTimelines);
 
     WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemMedium, {40, 40});

@@ -15,6 +15,12 @@ using PrayerCore::CalendarNotificationTrigger;
 using PrayerCore::NotificationRequest;
 using PrayerCore::TimeIntervalNotificationTrigger;
 
+// One reminder in three seconds: enough to put a file on the disk.
+NotificationPendingFile::Entry simpleEntry()
+{
+    return {NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+}
+
 TEST(NotificationPendingFileTest, WhatIsSavedIsReadBackExactly)
 {
     CalendarNotificationTrigger partial;
@@ -82,8 +88,7 @@ TEST(NotificationPendingFileTest, ATextThatIsNotUTF8IsRefusedBeforeTheFileIsTouc
 {
     storage_test::TemporaryFolder folder;
     NotificationPendingFile file(folder.path());
-    const NotificationPendingFile::Entry good{
-        NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+    const NotificationPendingFile::Entry good = simpleEntry();
     file.save({good});
     const std::string before = storage_test::readBytes(file.path());
 
@@ -98,8 +103,7 @@ TEST(NotificationPendingFileTest, AFileDamagedAfterLoadingIsKeptAsideByTheNextSa
 {
     storage_test::TemporaryFolder folder;
     NotificationPendingFile file(folder.path());
-    const NotificationPendingFile::Entry entry{
-        NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+    const NotificationPendingFile::Entry entry = simpleEntry();
     file.save({entry});
     EXPECT_EQ(file.load().size(), 1u);
     const std::string cut = storage_test::readBytes(file.path()).substr(0, 30);
@@ -116,8 +120,7 @@ TEST(NotificationPendingFileTest, AFileDamagedAfterLoadingIsKeptAsideByTheNextSa
 // turned into an ordinary file: the save fails with the reason and leaves it as it is.
 TEST(NotificationPendingFileTest, APipeOrAFileThatMayNotBeReadIsRefusedAndLeftAsItIs)
 {
-    const NotificationPendingFile::Entry entry{
-        NotificationRequest{"a", {"t", "b", true}, TimeIntervalNotificationTrigger{3.0, false}}, Heliq::Date()};
+    const NotificationPendingFile::Entry entry = simpleEntry();
     const auto save = [&entry](NotificationPendingFile& file) -> std::string {
         file.save({entry});
         return "saved";
