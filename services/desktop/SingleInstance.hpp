@@ -47,7 +47,7 @@ public:
     ~SingleInstance() override;
 
     enum class Role {
-        primary,   // this copy listens; messages arrive through messageReceived
+        primary,   // this copy runs; messages arrive through messageReceived where it could listen
         secondary, // another copy runs and took the message; this copy should end
         busy,      // another copy runs but took no message within the patience; this copy should end
         running,   // another copy holds the lock but cannot be reached through the socket; this copy should end
