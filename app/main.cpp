@@ -1,5 +1,6 @@
 // The application's entry: one running copy per user, the store, the shell, the event loop.
 #include "app/views/shell/OrvessaApp.hpp"
+#include "platform/storage/StandardPaths.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
 #include "services/desktop/QuitSignals.hpp"
 #include "services/desktop/SingleInstance.hpp"
@@ -26,7 +27,11 @@ int main(int argc, char** argv)
     // From here on, a signal to end (logout, shutdown, Ctrl+C) is a Quit like the user's own, so that the
     // writes in flight land; one that comes while the program starts waits until the event loop runs.
     platform::QuitSignals quitSignals;
-    platform::SingleInstance instance;
+    // The running copy also holds a lock beside its settings, where a later copy finds it when the socket
+    // is out of reach.
+    const auto settingsFolder = platform::StandardPaths::defaultsFolder();
+    platform::SingleInstance instance(QStringLiteral("orvessa"), QString(),
+                                      settingsFolder ? *settingsFolder / "orvessa.lock" : std::filesystem::path());
     // The launcher's activation token goes along with the link, so that the running copy may come to the
     // front on Wayland.
     switch (instance.start(link, 1000, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
@@ -34,6 +39,10 @@ int main(int argc, char** argv)
     case platform::SingleInstance::Role::busy:
         // It keeps its socket and stays the one copy; a second one beside it would write the same files.
         std::fprintf(stderr, "Orvessa is already running but does not answer.\n");
+        return 1;
+    case platform::SingleInstance::Role::running:
+        // Its link cannot be handed over; the running copy stays the one that writes the files.
+        std::fprintf(stderr, "Orvessa is already running.\n");
         return 1;
     case platform::SingleInstance::Role::failed:
         std::fprintf(stderr, "Orvessa: could not check for a running copy; starting on its own.\n");

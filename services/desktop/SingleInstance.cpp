@@ -50,6 +50,17 @@ bool isOwnFolderClosedToOthers(const QString& path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0022) == 0;
 }
 
+QString socketPathIn(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name + QStringLiteral(".socket");
+}
+
+// Whether a socket address can hold the path of the socket `name` in `folder`, with its closing NUL.
+bool fitsSocketAddress(const QString& folder, const QString& name)
+{
+    return std::size_t(QFile::encodeName(socketPathIn(folder, name)).size()) < sizeof(sockaddr_un::sun_path);
+}
+
 // What a running copy made of a try to hand it the message.
 enum class Answer {
     taken,   // connected and the whole message sent
@@ -101,14 +112,16 @@ Answer handOver(const QByteArray& path, const QByteArray& packet, int timeoutMs)
 }
 } // namespace
 
-QString SingleInstance::defaultFolder()
+QString SingleInstance::defaultFolder(const QString& name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
+        && fitsSocketAddress(runtime, name)) {
         return runtime;
     }
-    // Without a runtime folder: a folder of our own in our own cache folder. A shared folder such as /tmp
-    // would let another user create the folder first and put a socket there in our name.
+    // Without a runtime folder (or one too deep for a socket's path): a folder of our own in our own cache
+    // folder. A shared folder such as /tmp would let another user create the folder first and put a socket
+    // there in our name.
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
         const QString home = QDir::homePath();
@@ -125,23 +138,48 @@ QString SingleInstance::defaultFolder()
         return QString();
     }
     const QString fallback = cache + QStringLiteral("/orvessa-instance");
+    if (!fitsSocketAddress(fallback, name)) {
+        return QString();
+    }
     ::mkdir(QFile::encodeName(fallback).constData(), 0700);
     return isPrivateFolder(fallback) ? fallback : QString();
 }
 
-SingleInstance::SingleInstance(QString name, QString folder, QObject* parent) : QObject(parent)
+SingleInstance::SingleInstance(QString name, QString folder, std::filesystem::path lockFile, QObject* parent)
+    : QObject(parent), lockFile_(std::move(lockFile))
 {
     if (folder.isEmpty()) {
-        folder = defaultFolder();
+        folder = defaultFolder(name);
     }
     if (!folder.isEmpty()) {
-        socketPath_ = folder + QLatin1Char('/') + name + QStringLiteral(".socket");
+        socketPath_ = socketPathIn(folder, name);
     }
 }
 
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::start(const QString& message, int timeoutMs, const QString& activationToken)
+{
+    const Role socketRole = startSocket(message, timeoutMs, activationToken);
+    if (socketRole == Role::secondary || socketRole == Role::busy || lockFile_.empty()) {
+        return socketRole;
+    }
+    // Taken after the socket, so that two copies started at the same moment meet at the socket first and
+    // the later one hands its message over; before anything of the program's own is written.
+    lock_.emplace(lockFile_);
+    switch (lock_->state()) {
+    case InstanceLock::State::held: return Role::primary;
+    case InstanceLock::State::taken:
+        // A copy that could not have the socket (started where it was out of reach) runs already. This
+        // copy's socket goes again, so that later copies find the running copy's lock too.
+        server_.reset();
+        return Role::running;
+    case InstanceLock::State::unavailable: break;
+    }
+    return socketRole;
+}
+
+SingleInstance::Role SingleInstance::startSocket(const QString& message, int timeoutMs, const QString& activationToken)
 {
     if (socketPath_.isEmpty()) {
         return Role::failed;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/storage/InstanceLock.hpp"
 #include "services/desktop/SingleInstanceMessage.hpp"
 
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -21,7 +24,12 @@ namespace platform {
 // The first copy reads every message without waiting: a later copy that stalls, sends too much or
 // disconnects early costs it nothing. A socket left behind by a copy that was killed is removed by the
 // next start, but only when nobody listens on it: a running copy that is too busy or stopped to take the
-// connection (its queue full) is waited for briefly and then reported, never replaced. Main thread only.
+// connection (its queue full) is waited for briefly and then reported, never replaced.
+//
+// The socket cannot always be had: no usable folder for it, a path too long for a socket address. So a
+// copy also holds a lock for its whole life on a file of its own (InstanceLock), in a folder it must be
+// able to write anyway; a later copy that cannot reach the first through the socket still finds its lock
+// and ends. Only where neither works does a copy run without knowing of the others. Main thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -32,17 +40,19 @@ public:
     // arrives as an empty token.
     static constexpr int maximumTokenBytes = SingleInstanceMessage::maximumTokenBytes;
 
-    // `name` names the socket inside `folder`; by default the folder is $XDG_RUNTIME_DIR, or a private
-    // folder in the user's cache folder when that is unset or unusable.
+    // `name` names the socket inside `folder`; by default the folder is defaultFolder(name). The copy that
+    // runs holds the lock on `lockFile`; without one, the socket alone decides.
     explicit SingleInstance(QString name = QStringLiteral("orvessa"), QString folder = QString(),
-                            QObject* parent = nullptr);
+                            std::filesystem::path lockFile = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     enum class Role {
-        primary,   // this copy listens; messages arrive through messageReceived
+        primary,   // this copy runs; messages arrive through messageReceived where it could listen
         secondary, // another copy runs and took the message; this copy should end
         busy,      // another copy runs but took no message within the patience; this copy should end
-        failed,    // neither: no folder, or no socket could be created; this copy runs on its own
+        running,   // another copy holds the lock but cannot be reached through the socket; this copy should end
+        failed,    // no socket could be had (no folder, a path too long, ...) and no lock: this copy runs on
+                   // its own, and nothing keeps a later copy from doing the same
     };
 
     // How long a copy whose queue is full (or that does not take the message) is tried again before
@@ -51,16 +61,19 @@ public:
     static constexpr int busyRetryMs = 50;
 
     // Becomes the first copy, or hands `message` and `activationToken` (may be empty) to the running one.
+    // The first copy listens on the socket where it can, and holds the lock where it can: a copy that
+    // has only the lock is still the first one (primary), but later copies cannot send it their messages.
     // Waits at most `timeoutMs` for the running copy to take the message (and for a copy that is starting
     // at the same moment), and tries a copy that does not take it again for busyPatienceMs.
     Role start(const QString& message, int timeoutMs = 1000, const QString& activationToken = QString());
 
     // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder.
     const QString& socketPath() const { return socketPath_; }
-    // The default folder for the socket: $XDG_RUNTIME_DIR when it is an absolute path to a folder, else
-    // "orvessa-instance" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache), created on demand,
-    // which must be this user's own and closed to everyone else. Empty when neither works.
-    static QString defaultFolder();
+    // The default folder for the socket `name`: $XDG_RUNTIME_DIR when it is an absolute path to a folder,
+    // else "orvessa-instance" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache), created on
+    // demand, which must be this user's own and closed to everyone else. Either only where the socket's
+    // path fits into a socket address. Empty when neither works.
+    static QString defaultFolder(const QString& name = QStringLiteral("orvessa"));
 
 signals:
     // A message from a later copy, at most maximumMessageBytes long (empty when it was longer or not
@@ -69,11 +82,14 @@ signals:
     void messageReceived(const QString& message, const QString& activationToken);
 
 private:
+    Role startSocket(const QString& message, int timeoutMs, const QString& activationToken);
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
 
     QString socketPath_;
+    std::filesystem::path lockFile_;
     std::unique_ptr<QLocalServer> server_;
+    std::optional<platform::InstanceLock> lock_;
 };
 
 } // namespace platform

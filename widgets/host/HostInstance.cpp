@@ -12,20 +12,47 @@ constexpr int answerTimeoutMilliseconds = 5000;
 
 } // namespace
 
-HostInstance::HostInstance(QDBusConnection connection, QObject* parent)
-    : QObject(parent), connection_(std::move(connection))
+HostInstance::HostInstance(QDBusConnection connection, std::filesystem::path lockFile, QObject* parent)
+    : QObject(parent), connection_(std::move(connection)), lockFile_(std::move(lockFile))
 {
 }
 
 HostInstance::~HostInstance()
 {
+    releaseName();
+}
+
+void HostInstance::releaseName()
+{
     if (owner_) {
         connection_.unregisterObject(QString::fromLatin1(objectPath));
         connection_.unregisterService(QString::fromLatin1(serviceName));
+        owner_ = false;
     }
 }
 
 HostInstance::Claim HostInstance::claim()
+{
+    const Claim onTheBus = claimName();
+    if (onTheBus != Claim::first) {
+        return onTheBus;
+    }
+    if (!lockFile_.empty()) {
+        lock_.emplace(lockFile_);
+        switch (lock_->state()) {
+        case platform::InstanceLock::State::held: return Claim::first;
+        case platform::InstanceLock::State::taken:
+            // A host without the bus (or on another one) runs already; the name goes again, so that later
+            // hosts find that one's lock too.
+            releaseName();
+            return Claim::running;
+        case platform::InstanceLock::State::unavailable: break;
+        }
+    }
+    return owner_ ? Claim::first : Claim::alone;
+}
+
+HostInstance::Claim HostInstance::claimName()
 {
     if (!connection_.isConnected()) {
         return Claim::first;

@@ -3,7 +3,8 @@
 //   orvessa-widget-host [--gallery] [--extension <bundle folder>]
 //
 // Without placed widgets (or with --gallery) it opens the gallery to place some. One host runs per user:
-// a second start shows the running host's gallery and ends.
+// a second start shows the running host's gallery and ends (without a session bus, it says that a host
+// runs and ends).
 #include "platform/storage/BackgroundWriter.hpp"
 #include "services/desktop/MainLoopExecutor.hpp"
 #include "services/desktop/NotificationDBusDeliverer.hpp"
@@ -50,14 +51,26 @@ int main(int argc, char* argv[])
     // From here on, a signal to end (logout, shutdown, Ctrl+C) ends the host as its last widget's removal
     // does, so that a placement in flight lands; one that comes while it starts waits for the event loop.
     platform::QuitSignals quitSignals;
-    WidgetHost::HostInstance instance;
+    // The running host also holds a lock beside its placements, where a later host finds it without the
+    // bus. Naming the store writes nothing.
+    std::filesystem::path lockFile;
+    if (const auto placements = WidgetHost::PlacementStore::standard()) {
+        lockFile = placements->defaults().file().parent_path() / "orvessa-widget-host.lock";
+    }
+    WidgetHost::HostInstance instance(QDBusConnection::sessionBus(), lockFile);
     switch (instance.claim()) {
     case WidgetHost::HostInstance::Claim::first:
+        break;
+    case WidgetHost::HostInstance::Claim::alone:
+        std::fprintf(stderr, "orvessa-widget-host: could not check for another widget host; starting on its own.\n");
         break;
     case WidgetHost::HostInstance::Claim::handedOn:
         return 0;
     case WidgetHost::HostInstance::Claim::noAnswer:
         std::fprintf(stderr, "orvessa-widget-host: another widget host is running but does not answer.\n");
+        return 1;
+    case WidgetHost::HostInstance::Claim::running:
+        std::fprintf(stderr, "orvessa-widget-host: another widget host is already running.\n");
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "services/desktop/SingleInstance.hpp"
 
+#include "tests/platform/storage/LockHolder.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
 #include <QCoreApplication>
@@ -314,6 +315,52 @@ TEST_F(SingleInstanceTest, WithoutAFolderThereIsNoSocket)
     EXPECT_EQ(nowhere.start(QString()), SingleInstance::Role::failed);
 }
 
+// The lock beside the settings decides where the socket cannot: a copy that has the socket or the lock
+// runs; one that finds the lock taken ends, and gives back a socket it had, so that later copies find the
+// lock too. Only with neither does a copy run on its own.
+TEST_F(SingleInstanceTest, TheLockFindsTheRunningCopyWhereTheSocketCannot)
+{
+    application();
+    namespace fs = std::filesystem;
+    const QString usable = path();
+    const QString unusable = path() + QStringLiteral("/missing");
+    const fs::path lockFile = folder.path() / "config" / "orvessa" / "orvessa.lock";
+    std::ofstream(folder.path() / "a-file") << "where a folder should be";
+    const fs::path unavailableLock = folder.path() / "a-file" / "orvessa.lock";
+    enum class Lock { free, taken, unavailable };
+    struct Case {
+        const char* name;
+        QString socketFolder;
+        Lock lock;
+        SingleInstance::Role role;
+    };
+    const std::vector<Case> cases = {
+        {"socket and lock", usable, Lock::free, SingleInstance::Role::primary},
+        {"socket, lock taken", usable, Lock::taken, SingleInstance::Role::running},
+        {"socket, no lock", usable, Lock::unavailable, SingleInstance::Role::primary},
+        {"lock, no socket", unusable, Lock::free, SingleInstance::Role::primary},
+        {"lock taken, no socket", unusable, Lock::taken, SingleInstance::Role::running},
+        {"neither", unusable, Lock::unavailable, SingleInstance::Role::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copy that runs already, out of reach of the socket.
+        std::optional<platform::InstanceLock> running;
+        if (c.lock == Lock::taken)
+            running.emplace(lockFile);
+        SingleInstance instance(QStringLiteral("orvessa"), c.socketFolder,
+                                c.lock == Lock::unavailable ? unavailableLock : lockFile);
+        EXPECT_EQ(instance.start(QStringLiteral("orvessa://today")), c.role);
+        EXPECT_EQ(fs::exists(folder.path() / "orvessa.socket"),
+                  c.socketFolder == usable && c.role == SingleInstance::Role::primary);
+        if (c.role == SingleInstance::Role::primary && c.lock == Lock::free) {
+            // A second copy meets the first's lock.
+            SingleInstance second(QStringLiteral("orvessa"), unusable, lockFile);
+            EXPECT_EQ(second.start(QStringLiteral("orvessa://today")), SingleInstance::Role::running);
+        }
+    }
+}
+
 // The activation token of the later copy travels with its link, so that the first copy may raise its
 // window on Wayland; a token that is not one, or a link that cannot travel, leaves the other intact.
 TEST_F(SingleInstanceTest, TheActivationTokenTravelsWithTheLink)
@@ -376,9 +423,19 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsPreferredAndOtherwiseAPrivateOneInT
         EXPECT_EQ(fs::status(fallback.toStdString()).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_EQ(fs::status(cache.toStdString()).permissions() & fs::perms::all, fs::perms::owner_all);
     }
+    // A runtime folder too deep for a socket's path is passed over as well.
+    const fs::path deepRuntime = folder.path() / std::string(100, 'r');
+    fs::create_directory(deepRuntime);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(deepRuntime.string())));
+    EXPECT_EQ(SingleInstance::defaultFolder(), cache + QStringLiteral("/orvessa-instance"));
     qunsetenv("XDG_RUNTIME_DIR");
     SingleInstance instance(QStringLiteral("orvessa"));
     EXPECT_EQ(instance.socketPath(), cache + QStringLiteral("/orvessa-instance/orvessa.socket"));
+    // So is a cache folder too deep for it: then there is no folder for the socket.
+    const QString deepCache = QString::fromStdString((deepRuntime / "cache").string());
+    qputenv("XDG_CACHE_HOME", deepCache.toUtf8());
+    EXPECT_EQ(SingleInstance::defaultFolder(), QString());
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
 
     // A folder of that name open to others, a link in its place, or a cache folder others may write into.
     const fs::path fallback = fs::path(cache.toStdString()) / "orvessa-instance";
@@ -436,6 +493,94 @@ TEST_F(SingleInstanceTest, TheApplicationStartedAgainHandsOverItsLinkAndEnds)
     EXPECT_EQ(received[0], "orvessa://flight");
     EXPECT_EQ(received[1], "--help");
     EXPECT_EQ(received[2], "");
+}
+
+// The application started twice where the socket cannot be used: no runtime folder and a cache folder
+// that others of the group may write into, or folders too deep for a socket's path. The second copy finds
+// the first through its lock beside the settings, says so and ends; where the cache folder can take the
+// socket instead, it hands its link over. The first copy runs on, the only one writing the settings.
+TEST_F(SingleInstanceTest, TheApplicationStartedTwiceWithoutAUsableSocketRunsOnce)
+{
+    const QString program = QStringLiteral(ORVESSA_BINARY_DIR "/Orvessa/Orvessa");
+    if (!QFile::exists(program)) {
+        GTEST_SKIP() << "the application is not built";
+    }
+    application();
+    namespace fs = std::filesystem;
+    const fs::path deep = folder.path() / std::string(100, 'd');
+    struct Case {
+        const char* name;
+        std::optional<fs::path> runtime; // none: unset
+        fs::path cache;
+        fs::perms cachePermissions;
+        int secondExit;
+        const char* secondSays; // empty: says nothing of a running copy
+    };
+    const std::vector<Case> cases = {
+        {"no runtime folder, a cache folder the group may write", std::nullopt, folder.path() / "shared-cache",
+         fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, 1,
+         "Orvessa is already running.\n"},
+        {"runtime and cache folders too deep", deep / "runtime", deep / "cache", fs::perms::owner_all, 1,
+         "Orvessa is already running.\n"},
+        {"a runtime folder too deep, the cache folder not", deep / "runtime", folder.path() / "cache",
+         fs::perms::owner_all, 0, ""},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = folder.path() / ("home-" + std::to_string(++run));
+        for (const fs::path& made : {home / "config", home / "data", c.cache}) {
+            fs::create_directories(made);
+        }
+        fs::permissions(c.cache, c.cachePermissions);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString(c.cache.string()));
+        environment.remove("XDG_RUNTIME_DIR");
+        if (c.runtime) {
+            fs::create_directories(*c.runtime);
+            fs::permissions(*c.runtime, fs::perms::owner_all);
+            environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(c.runtime->string()));
+        }
+        // No session bus: nothing of the machine's own session is touched.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program, {});
+        ASSERT_TRUE(first.waitForStarted(20000));
+        const fs::path lock = home / "config" / "orvessa" / "orvessa.lock";
+        QElapsedTimer waited;
+        waited.start();
+        while (!storage_test::holdsLock(pid_t(first.processId()), lock) && first.state() == QProcess::Running
+               && waited.elapsed() < 20000) {
+            first.waitForFinished(10);
+        }
+        ASSERT_TRUE(storage_test::holdsLock(pid_t(first.processId()), lock))
+            << first.readAllStandardError().toStdString();
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(program, {"orvessa://today"});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), c.secondExit);
+        const QByteArray said = second.readAllStandardError();
+        if (*c.secondSays != '\0') {
+            EXPECT_TRUE(said.contains(c.secondSays)) << said.toStdString();
+        } else {
+            EXPECT_FALSE(said.contains("running")) << said.toStdString();
+        }
+
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.terminate();
+        EXPECT_TRUE(first.waitForFinished(20000));
+        // Running with its lock, the first copy had nothing to warn about.
+        EXPECT_FALSE(first.readAllStandardError().contains("could not check"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "widgets/host/WidgetHost.hpp"
 
 #include "services/desktop/XdgAutostartLoginItem.hpp"
+#include "tests/platform/storage/LockHolder.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 #include "tests/widgets/host/HostTestSupport.hpp"
@@ -232,9 +233,62 @@ TEST_F(HostDesktopTest, ANameHolderThatDoesNotAnswerStillKeepsASecondHostFromRun
     HostInstance later(bus.connect(QStringLiteral("later")));
     EXPECT_EQ(later.claim(), HostInstance::Claim::noAnswer);
 
-    // Without a bus there is nobody to ask: the host runs.
+    // Without a bus and without a lock there is nobody to ask: the host runs, on its own.
     HostInstance alone(QDBusConnection(QStringLiteral("no bus")));
-    EXPECT_EQ(alone.claim(), HostInstance::Claim::first);
+    EXPECT_EQ(alone.claim(), HostInstance::Claim::alone);
+}
+
+// Without the bus, the running host's lock beside the placements keeps a second host from running; a host
+// that took the name on the bus ends too when a host without the bus holds the lock, and lets the name go.
+TEST_F(HostDesktopTest, WithoutTheBusTheLockKeepsASecondHostFromRunning)
+{
+    const fs::path lockFile = root() / "XDG_CONFIG_HOME" / "orvessa" / "orvessa-widget-host.lock";
+    HostInstance running(QDBusConnection(QStringLiteral("no bus")), lockFile);
+    ASSERT_EQ(running.claim(), HostInstance::Claim::first);
+    HostInstance later(QDBusConnection(QStringLiteral("no bus")), lockFile);
+    EXPECT_EQ(later.claim(), HostInstance::Claim::running);
+
+    PrivateBus bus;
+    if (bus.available()) {
+        QDBusConnection connection = bus.connect(QStringLiteral("on the bus"));
+        HostInstance onTheBus(connection, lockFile);
+        EXPECT_EQ(onTheBus.claim(), HostInstance::Claim::running);
+        EXPECT_FALSE(connection.interface()->isServiceRegistered(QString::fromLatin1(HostInstance::serviceName)));
+    }
+
+    // The real program, started twice with no session bus: the second says that a host runs and ends.
+    const QString program = QStringLiteral(ORVESSA_BINARY_DIR "/Orvessa/orvessa-widget-host");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const fs::path home = root() / "home";
+    fs::create_directories(home);
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromStdString("unix:path=" + (home / "no-bus").string()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(20000));
+    const fs::path hostLock = home / "config" / "orvessa" / "orvessa-widget-host.lock";
+    ASSERT_TRUE(eventually([&] {
+        return storage_test::holdsLock(pid_t(first.processId()), hostLock) || first.state() != QProcess::Running;
+    }));
+    ASSERT_TRUE(storage_test::holdsLock(pid_t(first.processId()), hostLock)) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    ASSERT_TRUE(eventually([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("another widget host is already running.\n"));
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(eventually([&] { return first.state() == QProcess::NotRunning; }));
+    EXPECT_FALSE(first.readAllStandardError().contains("could not check"));
 }
 
 } // namespace
