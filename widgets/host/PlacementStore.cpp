@@ -1,7 +1,5 @@
 #include "widgets/host/PlacementStore.hpp"
 
-#include "platform/storage/AtomicFile.hpp"
-
 #include <algorithm>
 
 namespace WidgetHost {
@@ -39,14 +37,12 @@ PlacementStore::Loaded PlacementStore::read() const
 {
     Loaded loaded;
     const platform::UserDefaults::Lookup stored = defaults_.lookup(placementsKey);
-    damage_->checked = true;
-    damage_->keepAside = false;
     switch (stored.status) {
     case platform::UserDefaults::LookupStatus::noFile:
     case platform::UserDefaults::LookupStatus::noSuchKey:
         break;
     case platform::UserDefaults::LookupStatus::unreadable:
-        // The domain keeps such a file aside itself before it writes over it.
+        // The next save keeps such a file aside before it writes over it.
         loaded.problem = stored.problem;
         break;
     case platform::UserDefaults::LookupStatus::found:
@@ -60,7 +56,6 @@ PlacementStore::Loaded PlacementStore::read() const
         } else {
             loaded.problem = "The placements in " + defaults_.file().string() + " are not a list.";
         }
-        damage_->keepAside = !loaded.problem.empty();
         break;
     }
     return loaded;
@@ -68,17 +63,11 @@ PlacementStore::Loaded PlacementStore::read() const
 
 void PlacementStore::save(const std::vector<Placement>& placements) const
 {
-    if (!damage_->checked) {
-        read();
-    }
-    if (damage_->keepAside) {
-        // The file parses, so the domain would write over it without a word: keep its bytes first.
-        const std::filesystem::path& file = defaults_.file();
-        const platform::AtomicFile::FolderLock lock(file.parent_path());
-        platform::AtomicFile::keepCopy(lock, file.filename().string());
-        damage_->keepAside = false;
-    }
-    defaults_.set(placementsKey, encode(placements));
+    // The check runs in the write, on the file as it is then (on the writer's thread when there is one).
+    defaults_.set(placementsKey, encode(placements), [](const platform::PropertyListValue& stored) {
+        const auto* items = stored.asArray();
+        return items != nullptr && decode(*items).size() == items->size();
+    });
 }
 
 std::vector<Placement> PlacementStore::decode(const platform::PropertyListArray& stored)

@@ -14,11 +14,11 @@ namespace WidgetHost {
 // of dictionaries under "placements". Each save replaces the file atomically. Opened with a writer, saves
 // return at once and the writer puts the last of them into the file (see UserDefaults).
 //
-// Nothing the store could not read is replaced without a copy: a file that cannot be parsed at all is
-// kept aside by the defaults domain before it is replaced, and a file that parses but whose placements do
-// not (a value that is no array, records that do not read: an unknown family, a missing field) is kept
-// aside by the store itself, as "<file>.unreadable", before the first save writes over it. Reading never
-// writes.
+// Nothing the store could not read is replaced without a copy: a save keeps the file's bytes beside it, as
+// "<file>.unreadable", before it writes over a file that cannot be parsed at all or whose placements do
+// not read (a value that is no array, records that do not read: an unknown family, a missing field).
+// The write itself looks at the file it replaces, so placements that another program damaged after the
+// store last read them are kept as well, and the thread that saves reads nothing. Reading never writes.
 class PlacementStore {
 public:
     struct Loaded {
@@ -47,14 +47,7 @@ public:
     const platform::UserDefaults& defaults() const { return defaults_; }
 
 private:
-    // Shared by copies, as the file is.
-    struct Damage {
-        bool checked = false;   // the file was looked at since the store was opened
-        bool keepAside = false; // it holds placements that did not read and no copy is kept yet
-    };
-
     platform::UserDefaults defaults_;
-    std::shared_ptr<Damage> damage_ = std::make_shared<Damage>();
 };
 
 } // namespace WidgetHost

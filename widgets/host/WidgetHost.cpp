@@ -39,7 +39,7 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
 
 Host::~Host()
 {
-    finishSaves();
+    waitForSaves();
     for (WidgetWindow* window : windows_) {
         delete window;
     }
@@ -228,6 +228,18 @@ void Host::saved()
 }
 
 void Host::finishSaves()
+{
+    // A quit can be handled before the move events that came just ahead of it: the display server, not
+    // the queue, says where the widgets are. Each window that was moved meanwhile saves through moved.
+    // (Quitting closes the windows before this runs, and each takes its position as it closes; the
+    // session's request to save, and a quit that leaves them open, find them here.)
+    for (WidgetWindow* window : windows_) {
+        window->takeShownPosition();
+    }
+    waitForSaves();
+}
+
+void Host::waitForSaves()
 {
     if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
         writer->flush();

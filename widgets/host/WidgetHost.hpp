@@ -85,8 +85,10 @@ public:
     const QString& autostartError() const { return autostartError_; }
 
 public slots:
-    // Blocks until every save of the placements handed over so far has reached the file (or failed):
-    // quitting, by any path, waits for the placements in flight. Destroying the host does the same.
+    // Saves where each widget is shown now, if that is not what the host last heard (the window manager
+    // moved one a moment ago, and its event still waits in the queue), and blocks until every save of the
+    // placements handed over so far has reached the file (or failed): quitting, by any path, keeps what
+    // the screen shows and waits for the placements in flight. Destroying the host waits as well.
     void finishSaves();
 
     // Asks every widget's provider for a new timeline (the application's "reload all timelines").
@@ -101,6 +103,7 @@ private:
     WidgetWindow* createWindow(const Placement& placement);
     void reload(WidgetWindow* window);
     void save();
+    void waitForSaves();
     void updateAutostart(bool wanted);
     void saveFailed(const std::string& description);
     // A save landed: the failures it ends are over.

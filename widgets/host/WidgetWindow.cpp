@@ -2,9 +2,11 @@
 
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/host/RedactionEffect.hpp"
+#include "widgets/host/ShownPosition.hpp"
 #include "widgets/host/TimelineCursor.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -224,6 +226,22 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
             emit linkActivated(url);
         }
     }
+}
+
+void WidgetWindow::takeShownPosition()
+{
+    if (const auto shown = shownPosition(*this); shown && *shown != placement_.position) {
+        placement_.position = *shown;
+        emit moved(*shown);
+    }
+}
+
+void WidgetWindow::closeEvent(QCloseEvent* event)
+{
+    // Quitting closes every window, and a closed window gives up its native window: where it is shown
+    // is taken while the display server still knows it, for the last save.
+    takeShownPosition();
+    QWidget::closeEvent(event);
 }
 
 void WidgetWindow::moveEvent(QMoveEvent* event)

@@ -60,6 +60,10 @@ public:
     // The menu the window opens on a right click, in the language as it is now.
     std::unique_ptr<QMenu> contextMenu();
 
+    // Takes the position the display server shows the window at now (see shownPosition), for a move
+    // whose event has not reached the window yet; emits moved when it differs from the placement.
+    void takeShownPosition();
+
 signals:
     void reloadNeeded();
     void linkActivated(const QString& url);
@@ -73,6 +77,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

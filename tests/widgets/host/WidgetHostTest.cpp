@@ -88,6 +88,17 @@ std::string contentsOf(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// One placement record as the host writes it, and a placements file that holds `value` as its placements.
+const std::string readablePlacement = "<dict><key>id</key><string>a</string><key>kind</key><string>Orvessa.Flight</string>"
+                                      "<key>family</key><string>systemSmall</string><key>x</key><integer>5</integer>"
+                                      "<key>y</key><integer>6</integer></dict>";
+
+std::string placementsFile(const std::string& value)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>placements</key>" + value
+           + "</dict></plist>";
+}
+
 std::string appGroup()
 {
     const auto value = platform::Bundle(extensionFolder).infoValue("PrayerAppGroup");
@@ -449,13 +460,8 @@ TEST_F(WidgetHostTest, PlacementsThatCannotBeReadAtStartAreToldAndKeptAside)
     const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
     const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
     const std::filesystem::path file = placements().defaults().file();
-    const std::string good = "<dict><key>id</key><string>a</string><key>kind</key><string>Orvessa.Flight</string>"
-                             "<key>family</key><string>systemSmall</string><key>x</key><integer>5</integer>"
-                             "<key>y</key><integer>6</integer></dict>";
-    const auto plist = [](const std::string& value) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>placements</key>"
-               + value + "</dict></plist>";
-    };
+    const std::string good = readablePlacement;
+    const auto plist = placementsFile;
     const struct {
         const char* name;
         std::string bytes;
@@ -494,6 +500,52 @@ TEST_F(WidgetHostTest, PlacementsThatCannotBeReadAtStartAreToldAndKeptAside)
         // Later saves find nothing more to keep.
         moveAndSettle(host.windows().back(), {30, 40});
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable-2"));
+    }
+}
+
+// Another program replaces the placements while the host runs, with something that does not read as
+// placements: the host's next save, made in the background as the host program makes it, keeps those
+// bytes beside the file before it writes the widgets the host shows.
+TEST_F(WidgetHostTest, PlacementsDamagedWhileTheHostRunsAreKeptBesideTheNextSave)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a number instead of the list", placementsFile("<integer>7</integer>")},
+        {"one record that does not read",
+         placementsFile("<array>" + readablePlacement + "<integer>7</integer></array>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+            std::filesystem::remove_all(leftover.path());
+        }
+        platform::ManualExecutor executor;
+        auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+        Host host(bundle, std::make_shared<FakeClock>(now),
+                  PlacementStore(placements().defaults().writingInBackground(writer)), [](const QString&) {});
+        WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+        ASSERT_NE(window, nullptr);
+        writer->flush();
+        ASSERT_EQ(placements().load().size(), 1u);
+
+        // Replaced as another program replaces a file: a new file renamed over the old one.
+        {
+            std::ofstream(file.string() + ".new", std::ios::binary) << c.bytes;
+        }
+        std::filesystem::rename(file.string() + ".new", file);
+        moveAndSettle(window, {50, 60});
+        writer->flush();
+        executor.runAll();
+        EXPECT_TRUE(host.saveError().isEmpty()) << host.saveError().toStdString();
+        EXPECT_EQ(contentsOf(file.string() + ".unreadable"), c.bytes);
+        const auto stored = placements().load();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].position, QPoint(50, 60));
     }
 }
 
