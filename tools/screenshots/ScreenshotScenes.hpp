@@ -32,6 +32,19 @@ public:
         result.manualPlace = place;
         return result;
     }
+    // Preferences with two saved places of one name, the first of them in use, and Jakarta.
+    PrayerCore::AppPreferences twinPreferences() const
+    {
+        const PrayerCore::Place bandung {PrayerCore::UUID::random(), "Bandung, West Java, Indonesia", -6.92222,
+                                         107.60694, "Asia/Jakarta"};
+        PrayerCore::Place garut = bandung;
+        garut.id = PrayerCore::UUID::random();
+        garut.latitude = -7.3993;
+        garut.longitude = 108.2607;
+        PrayerCore::AppPreferences result = preferences(bandung);
+        result.savedPlaces = {bandung, garut, PrayerCore::Place::jakarta()};
+        return result;
+    }
     // The store on the harness, created on first call; pass the preferences to store first.
     Orvessa::AppStore& store(const std::optional<PrayerCore::AppPreferences>& stored = std::nullopt)
     {

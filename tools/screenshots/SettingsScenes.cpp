@@ -54,6 +54,11 @@ ORVESSA_SCREENSHOT_SCENE("locations", QSize(680, 1040), [](SceneContext& c) -> s
     return view;
 });
 
+// Saved places that share a name, told apart by their coordinates.
+ORVESSA_SCREENSHOT_SCENE("locations-twins", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    return std::make_unique<Orvessa::LocationsView>(c.store(c.twinPreferences()));
+});
+
 // The answer of the shipped gazetteer to a search, in the rendering's language.
 ORVESSA_SCREENSHOT_SCENE("locations-results", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {
     Orvessa::AppStore& store = c.store(c.preferences());

@@ -66,6 +66,9 @@ ORVESSA_SCREENSHOT_SCENE("shell-main-today-scheduled", QSize(1020, 740), [](Scen
     return mainWindow(c.store(c.preferences()));
 });
 
+ORVESSA_SCREENSHOT_SCENE("shell-main-today-twins", QSize(1020, 740),
+                         [](SceneContext& c) { return mainWindow(c.store(c.twinPreferences())); });
+
 ORVESSA_SCREENSHOT_SCENE("shell-main-qibla", QSize(1020, 740), [](SceneContext& c) {
     return mainWindow(c.store(c.preferences()), Orvessa::AppSection::qibla);
 });
@@ -95,6 +98,9 @@ std::unique_ptr<QWidget> panel(Orvessa::AppStore& store)
 
 ORVESSA_SCREENSHOT_SCENE("shell-menu-panel", QSize(320, 430),
                          [](SceneContext& c) { return panel(c.store(c.preferences())); });
+
+ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-twins", QSize(320, 430),
+                         [](SceneContext& c) { return panel(c.store(c.twinPreferences())); });
 
 ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-flight", QSize(320, 300), [](SceneContext& c) {
     storeFlight(c, 3);

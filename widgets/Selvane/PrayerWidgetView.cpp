@@ -3,6 +3,7 @@
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerEngine.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "widgets/widgetkit/SystemSymbol.hpp"
 #include "widgets/widgetkit/TextTimer.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
@@ -86,7 +87,10 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(medium ? 6 : 8);
 
-    auto* place = line(QStringLiteral("placeName"), shownPlace(entry).name, TextStyle::caption, TextColor::primary, false);
+    // The record carries the saved places, so a twin of another reads apart here as in the application.
+    auto* place = line(QStringLiteral("placeName"),
+                       PrayerCore::PlaceNames::shown(shownPlace(entry), entry.context->preferences).text(),
+                       TextStyle::caption, TextColor::primary, false);
     place->setFont(weighted(place->font(), QFont::Medium));
     WidgetKit::privacySensitive(place);
     stack->addWidget(place);

@@ -4,6 +4,7 @@
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Records/UUID.hpp"
 #include "platform/calendar/TimeZone.hpp"
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <clocale>
-#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -64,7 +64,7 @@ QWidget* placeColumn(const Place& place)
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    auto* name = new QLabel(qs(place.name));
+    auto* name = new QLabel;
     name->setObjectName("placeName");
     name->setWordWrap(true);
     name->setTextFormat(Qt::PlainText);
@@ -122,9 +122,7 @@ LocationsView::~LocationsView()
 
 bool LocationsView::isSamePlace(const Place& saved, const Place& candidate)
 {
-    // Written so that a NaN difference never counts as close.
-    return std::fabs(saved.latitude - candidate.latitude) < 0.0001
-        && std::fabs(saved.longitude - candidate.longitude) < 0.0001 && saved.timeZoneID == candidate.timeZoneID;
+    return PlaceNames::isSamePlace(saved, candidate);
 }
 
 void LocationsView::savePlace(const Place& place)
@@ -265,70 +263,29 @@ std::optional<Place> LocationsView::place(const platform::Placemark& placemark)
     return found;
 }
 
-namespace {
-
-// The text as it reads: invisible format characters (zero-width spaces, direction marks) do not count.
-QString asRead(const std::string& text)
-{
-    QString visible;
-    for (const QChar c : qs(text)) {
-        if (c.category() != QChar::Other_Format) {
-            visible.append(c);
-        }
-    }
-    return visible;
-}
-
-// Whether some other entry reads the same as entry i.
-bool readsLikeAnother(const std::vector<QString>& texts, std::size_t i)
-{
-    for (std::size_t j = 0; j < texts.size(); ++j) {
-        if (j != i && texts[j] == texts[i]) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 std::vector<LocationsView::ResultText> LocationsView::resultTexts(const std::vector<Place>& places)
 {
     const std::string dot = " · ";
-    std::vector<std::string> rows;
-    std::vector<std::optional<std::string>> coordinates(places.size());
+    // A row tells its place by name and zone; the coordinates join where those read like another's.
+    std::vector<std::string> labels;
+    std::vector<std::string> names;
     for (const Place& place : places) {
-        rows.push_back(place.name + dot + place.timeZoneID);
+        labels.push_back(place.name + dot + place.timeZoneID);
+        names.push_back(place.name);
     }
-    for (const int decimals : {2, 4}) {
-        std::vector<QString> read;
-        for (const std::string& row : rows) {
-            read.push_back(asRead(row));
-        }
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (readsLikeAnother(read, i)) {
-                // Fixed decimals with a full stop, as the system location's coordinates are shown.
-                coordinates[i] = QString::asprintf("%.*f, %.*f", decimals, places[i].latitude, decimals,
-                                                   places[i].longitude)
-                                     .toStdString();
-                rows[i] = places[i].name + dot + places[i].timeZoneID + dot + *coordinates[i];
-            }
-        }
-    }
-    std::vector<QString> names;
-    for (const Place& place : places) {
-        names.push_back(asRead(place.name));
-    }
+    const std::vector<PlaceNames::ShownName> rows = PlaceNames::readApart(places, labels);
+    // Coordinates wherever another found place has a name that reads the same.
+    const std::vector<PlaceNames::ShownName> byName = PlaceNames::readApart(places, names);
     std::vector<ResultText> texts;
     for (std::size_t i = 0; i < places.size(); ++i) {
         std::string spoken = places[i].name;
-        if (readsLikeAnother(names, i)) {
+        if (byName[i].coordinates) {
             spoken += ", " + places[i].timeZoneID;
-            if (coordinates[i]) {
-                spoken += ", " + *coordinates[i];
+            if (rows[i].coordinates) {
+                spoken += ", " + *rows[i].coordinates;
             }
         }
-        texts.push_back(ResultText {rows[i], std::move(spoken)});
+        texts.push_back(ResultText {rows[i].text(), std::move(spoken)});
     }
     return texts;
 }
@@ -624,6 +581,9 @@ void LocationsView::refresh()
     const bool languageChanged = preferences.language.rawValue() != shownLanguage_;
     if (preferences.savedPlaces != shownSaved_ || languageChanged) {
         rebuildSaved();
+    } else {
+        // Another manual place can change how the saved places read; the rows, and the focus, stay.
+        nameSavedRows();
     }
     if (languageChanged) {
         rebuildResults();
@@ -676,13 +636,10 @@ void LocationsView::rebuildSaved()
         line->addWidget(placeColumn(saved), 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Use")));
         use->setObjectName("use");
-        use->setAccessibleName(qs(preferences.language.text("Use {place}", {{"place", saved.name}})));
         auto* remove = new QToolButton;
         remove->setObjectName("remove");
         remove->setIcon(platform::SystemSymbols::icon("trash", QColor(0xd0, 0x30, 0x30)));
         remove->setToolTip(text("Remove saved location"));
-        remove->setAccessibleName(qs(preferences.language.text("Remove {place} from saved locations",
-                                                                {{"place", saved.name}})));
         line->addWidget(use);
         line->addWidget(remove);
         savedRowsLayout_->addWidget(row);
@@ -694,7 +651,33 @@ void LocationsView::rebuildSaved()
             store_.savePreferences();
         });
     }
+    nameSavedRows();
     orderTabStops();
+}
+
+void LocationsView::nameSavedRows()
+{
+    const AppPreferences& preferences = store_.preferences();
+    for (int i = 0; i < savedRowsLayout_->count(); ++i) {
+        QWidget* row = savedRowsLayout_->itemAt(i)->widget();
+        if (row == nullptr || static_cast<std::size_t>(i) >= shownSaved_.size()) {
+            continue;
+        }
+        // Saved places of one name read apart by their coordinates, on screen and to a screen reader.
+        const PlaceNames::ShownName shown = PlaceNames::shown(shownSaved_[static_cast<std::size_t>(i)], preferences);
+        const auto update = [](QWidget* widget, const QString& name) {
+            if (widget != nullptr && widget->accessibleName() != name) {
+                widget->setAccessibleName(name);
+            }
+        };
+        if (auto* name = row->findChild<QLabel*>("placeName"); name != nullptr && name->text() != qs(shown.text())) {
+            name->setText(qs(shown.text()));
+        }
+        update(row->findChild<QPushButton*>("use"),
+               qs(preferences.language.text("Use {place}", {{"place", shown.spoken()}})));
+        update(row->findChild<QToolButton*>("remove"),
+               qs(preferences.language.text("Remove {place} from saved locations", {{"place", shown.spoken()}})));
+    }
 }
 
 void LocationsView::rebuildResults()

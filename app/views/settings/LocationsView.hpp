@@ -88,6 +88,8 @@ private:
     void build();
     void refresh();
     void rebuildSaved();
+    // Names the saved rows as they read among the saved places and the manual place.
+    void nameSavedRows();
     void rebuildResults();
     void setZone(const std::string& zone);
     // Puts the Tab stops in the order the screen shows them, rows built later included.

@@ -5,6 +5,7 @@
 #include "app/views/shell/SectionScreens.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QEvent>
@@ -278,7 +279,7 @@ void MainView::refresh()
         }
     }
     if (const auto place = store_.effectivePlace()) {
-        footerName_->setTextIfChanged(qs(place->name));
+        footerName_->setTextIfChanged(qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()));
         footerZone_->setTextIfChanged(qs(place->timeZoneID));
     } else {
         footerName_->setTextIfChanged(qs(language.text("Welcome")));

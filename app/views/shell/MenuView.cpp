@@ -8,6 +8,7 @@
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -240,7 +241,8 @@ void MenuView::refresh()
     const auto& language = store_.preferences().language;
     const auto place = store_.effectivePlace();
     headerIcon_->setAccessibleName(qs(language.text("Masjid al-Haram and Ka'bah · Orvessa")));
-    headerName_->setTextIfChanged(place ? qs(place->name) : QStringLiteral("Orvessa"));
+    headerName_->setTextIfChanged(
+        place ? qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()) : QStringLiteral("Orvessa"));
 
     const auto airborne = store_.inFlightEstimate();
     const Form form = airborne                               ? Form::flight

@@ -9,6 +9,7 @@
 #include "PrayerCore/Engine/PrayerEngine.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Export/TimetableExport.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "platform/storage/DocumentFile.hpp"
 #include "platform/symbols/SystemSymbols.hpp"
@@ -454,7 +455,8 @@ void TimetableView::updateTexts()
     const std::optional<Place> place = store_.effectivePlace();
     title_->setText(qs(monthTitle()));
     grid_->setAccessibleName(title_->text());
-    placeLine_->setText(place ? qs(place->name + " · " + place->timeZoneID) : QString());
+    placeLine_->setText(
+        place ? qs(PlaceNames::shown(*place, store_.preferences()).text() + " · " + place->timeZoneID) : QString());
 
     const QColor iconColour = palette().color(QPalette::ButtonText);
     const bool mirrored = layoutDirection() == Qt::RightToLeft;

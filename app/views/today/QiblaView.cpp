@@ -7,6 +7,7 @@
 #include "app/views/style/ViewStyle.hpp"
 
 #include "Heliq/Qibla.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QPainter>
@@ -172,7 +173,7 @@ void QiblaView::refresh()
         content_->setAccessibleName(text("Qibla"));
         const double bearing = Heliq::Qibla(Heliq::Coordinates {place->latitude, place->longitude}).direction;
         title_->setTextIfChanged(text("Toward the Kaaba"));
-        placeName_->setTextIfChanged(qs(place->name));
+        placeName_->setTextIfChanged(qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()));
         dial_->setBearing(bearing);
         dial_->setLetters({text("N"), text("S"), text("E"), text("W")});
         dial_->setAccessibleName(qs(language.text("Qibla: {degrees} degrees clockwise from true north",

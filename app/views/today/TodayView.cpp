@@ -9,6 +9,7 @@
 #include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -296,7 +297,7 @@ void TodayView::refreshDay()
         flightCard_->setFlight(*active);
     }
 
-    placeName_->setTextIfChanged(qs(place.name));
+    placeName_->setTextIfChanged(qs(PrayerCore::PlaceNames::shown(place, store_.preferences()).text()));
     dateLine_->setTextIfChanged(qs(PrayerCore::PrayerFormat::day(now, place, language)));
     hijriLine_->setTextIfChanged(qs(store_.hijriText()));
 

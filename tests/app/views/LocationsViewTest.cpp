@@ -318,6 +318,54 @@ TEST_F(LocationsViewTest, SavedRowsUseAndRemoveWithoutTouchingThePlaceInUse)
     EXPECT_EQ(find<QLabel>("savedEmpty").text(), "Save places you visit often.");
 }
 
+TEST_F(LocationsViewTest, SavedTwinsReadAndSoundApart)
+{
+    const std::string westJava = "Bandung, West Java, Indonesia";
+    const Place bandung = placeAt(-6.92222, 107.60694, "Asia/Jakarta", westJava);
+    const Place garut = placeAt(-7.3993, 108.2607, "Asia/Jakarta", westJava);
+    AppPreferences preferences = manualPreferences(bandung);
+    preferences.savedPlaces = {bandung, garut};
+    open(preferences);
+    const auto row = [&](int index) -> QWidget& {
+        return find<QWidget>(("savedRow." + std::to_string(index)).c_str());
+    };
+    const auto rowTexts = [&](int index) {
+        QWidget& saved = row(index);
+        return std::vector<std::string> {saved.findChild<QLabel*>("placeName")->text().toStdString(),
+                                         saved.findChild<QPushButton*>("use")->accessibleName().toStdString(),
+                                         saved.findChild<QToolButton*>("remove")->accessibleName().toStdString()};
+    };
+    EXPECT_EQ(rowTexts(0), (std::vector<std::string> {westJava + " · -6.92, 107.61", "Use " + westJava + ", -6.92, 107.61",
+                                                      "Remove " + westJava + ", -6.92, 107.61 from saved locations"}));
+    EXPECT_EQ(rowTexts(1), (std::vector<std::string> {westJava + " · -7.40, 108.26", "Use " + westJava + ", -7.40, 108.26",
+                                                      "Remove " + westJava + ", -7.40, 108.26 from saved locations"}));
+    EXPECT_EQ(stored().savedPlaces[0].name, westJava) << "only the shown text carries the coordinates";
+
+    // Using the other twin leaves the rows, and the focus on them, where they are.
+    QLabel* firstName = row(0).findChild<QLabel*>("placeName");
+    row(1).findChild<QPushButton*>("use")->click();
+    EXPECT_EQ(stored().manualPlace, garut);
+    EXPECT_EQ(row(0).findChild<QLabel*>("placeName"), firstName);
+
+    // Once one twin is removed, the other reads by its name alone, until the place in use is a twin again.
+    row(0).findChild<QToolButton*>("remove")->click();
+    EXPECT_EQ(rowTexts(0), (std::vector<std::string> {westJava, "Use " + westJava,
+                                                      "Remove " + westJava + " from saved locations"}));
+    const QLabel* remaining = row(0).findChild<QLabel*>("placeName");
+    preferences = stored();
+    preferences.manualPlace = bandung;
+    store->setPreferences(preferences);
+    store->savePreferences();
+    EXPECT_EQ(rowTexts(0), (std::vector<std::string> {westJava + " · -7.40, 108.26", "Use " + westJava + ", -7.40, 108.26",
+                                                      "Remove " + westJava + ", -7.40, 108.26 from saved locations"}));
+    EXPECT_EQ(row(0).findChild<QLabel*>("placeName"), remaining) << "renamed in place";
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    store->savePreferences();
+    EXPECT_EQ(rowTexts(0)[1], "Gunakan " + westJava + ", -7.40, 108.26");
+    EXPECT_EQ(rowTexts(0)[2], "Hapus " + westJava + ", -7.40, 108.26 dari lokasi tersimpan");
+}
+
 TEST_F(LocationsViewTest, TheCurrentLocationIsSavedOnceAndNotSwitchedTo)
 {
     AppPreferences preferences = manualPreferences();

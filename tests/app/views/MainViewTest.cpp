@@ -7,6 +7,7 @@
 #include "app/views/timetables/TimetableView.hpp"
 #include "app/views/style/BusyIndicator.hpp"
 #include "app/views/shell/MainView.hpp"
+#include "app/views/shell/MenuView.hpp"
 #include "app/views/today/QiblaView.hpp"
 #include "app/views/today/TodayView.hpp"
 
@@ -248,6 +249,60 @@ TEST(MainViewTick, TheTickKeepsTheWindowsWidgets)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.screen(), screen);
     EXPECT_EQ(view.findChildren<QWidget*>().size(), widgets);
+}
+
+} // namespace
+
+namespace {
+
+// Two saved places of one name, and the place in use one of them (a copy made by a new search) or the
+// system location beside a saved place of its name: wherever the place in use is named, it reads apart.
+TEST(MainViewTwins, ThePlaceInUseReadsApartFromItsSavedTwinOnEveryScreen)
+{
+    const std::string westJava = "Bandung, West Java, Indonesia";
+    const auto place = [](std::string name, double latitude, double longitude) {
+        return Place {UUID::random(), std::move(name), latitude, longitude, "Asia/Jakarta"};
+    };
+    struct Case {
+        const char* what;
+        AppPreferences preferences;
+        std::optional<platform::Location> fix;
+        std::string shown;
+    };
+    AppPreferences twins = manualPreferences(place(westJava, -6.92225, 107.60691));
+    twins.savedPlaces = {place(westJava, -6.92222, 107.60694), place(westJava, -7.3993, 108.2607)};
+    AppPreferences here;
+    here.automaticLocation = true;
+    here.savedPlaces = {place("Current location", -6.9175, 107.6191)};
+    const Case cases[] = {
+        {"a saved twin in use", twins, std::nullopt, westJava + " · -6.92, 107.61"},
+        {"the system place", here, platform::Location {-6.2088, 106.8456, 20, Heliq::Date {}}, "Current location · -6.21, 106.85"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreHarness harness;
+        auto store = makeStore(harness, c.preferences);
+        if (c.fix) {
+            harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::authorizedWhenInUse);
+            store->requestLocation();
+            platform::Location fix = *c.fix;
+            fix.timestamp = harness.clock.current;
+            harness.location.answer({fix});
+            harness.settle();
+        }
+        MainView view(*store);
+        Orvessa::MenuView tray(*store);
+        EXPECT_EQ(text(view, "footerName"), c.shown);
+        EXPECT_EQ(text(*view.screen(), "placeName"), c.shown) << "Today";
+        EXPECT_EQ(text(tray, "menuPlace"), c.shown);
+        auto* sidebar = view.findChild<QListWidget*>("sidebar");
+        sidebar->setCurrentRow(3);
+        EXPECT_EQ(text(*view.screen(), "placeLine"), c.shown + " · Asia/Jakarta") << "Timetable";
+        sidebar->setCurrentRow(4);
+        EXPECT_EQ(text(*view.screen(), "qiblaPlace"), c.shown) << "Qibla";
+        EXPECT_EQ(store->effectivePlace()->name.find(" · "), std::string::npos) << "the place keeps its own name";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -46,6 +46,40 @@ TEST(PrayerWidgetViewTest, MediumShowsNextPrayerDayRowQiblaAndHijriLine)
     EXPECT_TRUE(WidgetKit::isPrivacySensitive(widget->findChild<QWidget*>("placeName")));
 }
 
+TEST(PrayerWidgetViewTest, ThePlaceReadsApartFromASavedPlaceOfItsName)
+{
+    const std::string westJava = "Bandung, West Java, Indonesia";
+    const auto place = [](std::string name, double latitude, double longitude) {
+        return Place {UUID::random(), std::move(name), latitude, longitude, "Asia/Jakarta"};
+    };
+    struct Case {
+        const char* what;
+        Place place;
+        bool automatic;
+        std::vector<Place> saved;
+        std::string shown;
+    };
+    const Place garut = place(westJava, -7.3993, 108.2607);
+    const Case cases[] = {
+        {"the manual place", garut, false, {place(westJava, -6.92222, 107.60694), garut}, westJava + " · -7.40, 108.26"},
+        {"the system place", place("Current location", -6.2088, 106.8456), true,
+         {place("Current location", -6.9175, 107.6191)}, "Current location · -6.21, 106.85"},
+        {"no twin", garut, false, {garut}, westJava},
+    };
+    for (const Case& c : cases) {
+        WidgetContext context = record();
+        context.place = c.place;
+        context.preferences.automaticLocation = c.automatic;
+        context.preferences.manualPlace = c.automatic ? std::nullopt : std::optional<Place>(c.place);
+        context.preferences.savedPlaces = c.saved;
+        const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, context);
+        for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
+            const auto widget = view(entry, family);
+            EXPECT_EQ(textOf(widget.get(), "placeName").toStdString(), c.shown) << c.what;
+        }
+    }
+}
+
 TEST(PrayerWidgetViewTest, DayRowHasFiveCellsAndFourSpacersWithoutSunrise)
 {
     const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, record());
