@@ -390,7 +390,13 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     AppPreferences preferences = store->preferences();
     preferences.language = AppLanguage::indonesian();
     store->setPreferences(preferences);
+    // Not the folder just unlocked, which takes the file now (it is the last target for an ordinary user).
+    view->setSaveLocationChooser([&](QWidget*, const QString&, ExportKind) {
+        return std::optional<QString>(QString::fromStdString(refusing.front().string()));
+    });
+    store->setError(std::nullopt);
     find<QPushButton>("exportCSV").click();
+    ASSERT_TRUE(store->error());
     EXPECT_TRUE(store->error()->starts_with("Ekspor gagal: ")) << *store->error();
 }
 
