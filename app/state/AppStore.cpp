@@ -6,6 +6,7 @@
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Flight/FlightClock.hpp"
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
+#include "PrayerCore/Localization/ErrorText.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
@@ -168,19 +169,21 @@ void AppStore::watchBackgroundWrites()
             // A copy of the earlier release's record that could not be written while loading is not worth
             // an alert (the next start copies it again): let it land before failures count.
             writer->flush();
-            writer->setFailureHandler([weak](const std::string& description) {
+            writer->setFailureHandler([weak](const platform::BackgroundWriter::Failure& failure) {
                 if (auto store = weak.lock()) {
-                    (*store)->publish((*store)->error_, description);
+                    AppStore& self = **store;
+                    self.publish(self.error_, failure.storage ? self.failureText(*failure.storage) : failure.description);
                 }
             });
         }
     }
     if (groupStore_ && groupStore_->writer()) {
-        groupStore_->writer()->setFailureHandler([weak](const std::string& description) {
+        groupStore_->writer()->setFailureHandler([weak](const platform::BackgroundWriter::Failure& failure) {
             if (auto store = weak.lock()) {
                 AppStore& self = **store;
-                self.publish(self.error_, self.translated("Could not update widgets: {error}",
-                                                          {{"error", self.translated(description)}}));
+                const std::string reason = failure.storage ? self.failureText(*failure.storage)
+                                                           : self.translated(failure.description);
+                self.publish(self.error_, self.translated("Could not update widgets: {error}", {{"error", reason}}));
             }
         });
     }
@@ -208,6 +211,14 @@ std::string AppStore::messageText(const AppMessage& message) const
 std::string AppStore::translated(const std::string& key, const TextArguments& arguments) const
 {
     return preferences_.language.text(key, arguments);
+}
+
+std::string AppStore::failureText(const std::exception& failure) const
+{
+    if (const auto* storage = dynamic_cast<const platform::StorageError*>(&failure)) {
+        return storageErrorText(*storage, preferences_.language);
+    }
+    return failure.what();
 }
 
 std::optional<FlightEstimate> AppStore::activeFlight() const
@@ -355,7 +366,7 @@ bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore:
         // The check goes with the write too: a value damaged after the look above is still kept aside.
         services_.storage.standard->set(key, platform::PropertyListValue::data(bytes), readable);
     } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
+        publish(error_, failureText(failure));
         return false;
     }
     return true;

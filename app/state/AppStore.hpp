@@ -195,6 +195,10 @@ private:
     static platform::Task<void> resolvePlaceName(std::weak_ptr<AppStore*> weak, platform::Geocoder& geocoder,
                                                  platform::Location location, PrayerCore::Place place);
     std::string translated(const std::string& key, const PrayerCore::TextArguments& arguments = {}) const;
+    // What `error` says of a failure: a storage failure in the current language at once (its path and the
+    // system's reason make its description no translation key), any other by its English description,
+    // which the alert translates when it shows it.
+    std::string failureText(const std::exception& failure) const;
     void announce() { emit changed(); }
 
     template <class T, class V>

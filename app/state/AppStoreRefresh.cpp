@@ -4,6 +4,7 @@
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"
 #include "PrayerCore/Flight/FlightPrayerEngine.hpp"
+#include "PrayerCore/Localization/ErrorText.hpp"
 #include "PrayerCore/Records/LocationRefresh.hpp"
 #include "PrayerCore/Reminders/ReminderPlanner.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
@@ -175,7 +176,7 @@ void AppStore::removeFlight()
         }
     } catch (const std::exception& failure) {
         // The flight stays stored, so it stays on screen too.
-        publish(error_, std::string(failure.what()));
+        publish(error_, failureText(failure));
         return;
     }
     publish(savedFlight_, std::nullopt);
@@ -197,7 +198,7 @@ void AppStore::publishWidget(const std::optional<WidgetContext>& context)
     try {
         SharedData::writeWidget(context, store);
     } catch (const std::exception& failure) {
-        publish(error_, translated("Could not update widgets: {error}", {{"error", translated(failure.what())}}));
+        publish(error_, translated("Could not update widgets: {error}", {{"error", errorText(failure, preferences_.language)}}));
         return;
     }
     if (platform::BackgroundWriter* writer = store->writer()) {

@@ -19,11 +19,11 @@ namespace {
 constexpr std::string_view temporaryInfix = ".tmp-";
 constexpr std::size_t temporaryRandomLength = 6; // the XXXXXX of mkostemp
 
-std::string reason(int error) { return std::system_category().message(error); }
+using Action = StorageError::Action;
 
-[[noreturn]] void fail(const std::string& what, int error)
+[[noreturn]] void fail(Action action, const std::filesystem::path& path, int error)
 {
-    throw StorageError(what + ": " + reason(error) + ".");
+    throw StorageError(action, path, error);
 }
 
 std::string temporaryPrefix(std::string_view name)
@@ -50,7 +50,7 @@ void flushFolder(int folder, const std::filesystem::path& path)
 {
     if (::fsync(folder) != 0) {
         const int error = errno;
-        fail("Could not flush the folder " + path.string(), error);
+        fail(Action::flushFolder, path, error);
     }
 }
 
@@ -81,7 +81,7 @@ Location locate(const FolderLock& lock, std::string_view name)
     location.opened.value = ::open(location.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (location.opened.value < 0) {
         const int error = errno;
-        fail("Could not open the folder " + location.folder.string(), error);
+        fail(Action::openFolder, location.folder, error);
     }
     location.descriptor = location.opened.value;
     return location;
@@ -163,7 +163,12 @@ ReadResult read(const std::filesystem::path& file, std::size_t limit)
 std::string failureReason(const ReadResult& result)
 {
     // read() gives EINVAL for anything that is neither a regular file nor a folder.
-    return result.error == EINVAL ? std::string("it is not a regular file") : reason(result.error);
+    return result.error == EINVAL ? std::string("it is not a regular file") : std::system_category().message(result.error);
+}
+
+StorageError readFailure(StorageError::Action action, const std::filesystem::path& file, const ReadResult& result)
+{
+    return result.error == EINVAL ? StorageError::notRegularFile(action, file) : StorageError(action, file, result.error);
 }
 
 void createFolders(const std::filesystem::path& folder)
@@ -173,16 +178,16 @@ void createFolders(const std::filesystem::path& folder)
         partial /= component;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             const int error = errno;
-            fail("Could not create the folder " + partial.string(), error);
+            fail(Action::createFolder, partial, error);
         }
     }
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
         const int error = errno;
-        fail("Could not create the folder " + folder.string(), error);
+        fail(Action::createFolder, folder, error);
     }
     if (!S_ISDIR(status.st_mode))
-        fail("Could not create the folder " + folder.string(), ENOTDIR);
+        fail(Action::createFolder, folder, ENOTDIR);
 }
 
 FolderLock::FolderLock(std::filesystem::path folder) : folder_(std::move(folder))
@@ -190,14 +195,14 @@ FolderLock::FolderLock(std::filesystem::path folder) : folder_(std::move(folder)
     descriptor_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor_ < 0) {
         const int error = errno;
-        fail("Could not open the folder " + folder_.string(), error);
+        fail(Action::openFolder, folder_, error);
     }
     while (::flock(descriptor_, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
         const int error = errno;
         ::close(descriptor_);
-        fail("Could not lock the folder " + folder_.string(), error);
+        fail(Action::lockFolder, folder_, error);
     }
 }
 
@@ -237,7 +242,7 @@ std::string keepCopy(const FolderLock& lock, std::string_view name)
         if (linkError == EEXIST)
             continue;
         if (linkError != EPERM && linkError != EXDEV && linkError != EMLINK && linkError != ENOTSUP && linkError != ENOSYS)
-            fail("Could not keep a copy of " + location.file().string(), linkError);
+            fail(Action::keepCopy, location.file(), linkError);
 
         // No hard link here (a file system without them, or a file the system will not let us link): copy
         // the bytes instead.
@@ -250,17 +255,17 @@ std::string keepCopy(const FolderLock& lock, std::string_view name)
             const int copyError = error.value();
             std::error_code ignored;
             std::filesystem::remove(to, ignored);
-            fail("Could not keep a copy of " + from.string(), copyError);
+            fail(Action::keepCopy, from, copyError);
         }
         FileDescriptor descriptor{::open(to.c_str(), O_RDONLY | O_CLOEXEC)};
         if (descriptor.value < 0 || ::fsync(descriptor.value) != 0) {
             const int flushError = errno;
-            fail("Could not flush the copy " + to.string(), flushError);
+            fail(Action::flushCopy, to, flushError);
         }
         flushFolder(location.descriptor, location.folder);
         return copy;
     }
-    fail("Could not keep a copy of " + location.file().string(), EEXIST);
+    fail(Action::keepCopy, location.file(), EEXIST);
 }
 
 void replace(const FolderLock& lock, std::string_view name, std::string_view bytes)
@@ -271,7 +276,7 @@ void replace(const FolderLock& lock, std::string_view name, std::string_view byt
     FileDescriptor descriptor{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (descriptor.value < 0) {
         const int error = errno;
-        fail("Could not create a temporary file in " + location.folder.string(), error);
+        fail(Action::createTemporary, location.folder, error);
     }
     const std::string temporaryName = std::filesystem::path(temporary).filename().string();
     try {
@@ -284,7 +289,7 @@ void replace(const FolderLock& lock, std::string_view name, std::string_view byt
             throw std::system_error(errno, std::system_category());
     } catch (const std::system_error& error) {
         ::unlinkat(location.descriptor, temporaryName.c_str(), 0);
-        fail("Could not write " + location.file().string(), error.code().value());
+        fail(Action::write, location.file(), error.code().value());
     }
     flushFolder(location.descriptor, location.folder);
 }

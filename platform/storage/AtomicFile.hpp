@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/storage/StorageError.hpp"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ ReadResult read(const std::filesystem::path& file, std::size_t limit);
 
 // Why a read that `failed` did, in words: "it is not a regular file", or the reason the system gave.
 std::string failureReason(const ReadResult& result);
+// The same as an error of `action` on `file`, for the caller to throw.
+StorageError readFailure(StorageError::Action action, const std::filesystem::path& file, const ReadResult& result);
 
 // Creates a folder and its missing parents, new ones readable by the owner only. Throws StorageError.
 void createFolders(const std::filesystem::path& folder);

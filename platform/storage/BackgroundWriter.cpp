@@ -6,6 +6,14 @@
 
 namespace platform {
 
+BackgroundWriter::Failure BackgroundWriter::Failure::of(const std::exception& error)
+{
+    Failure failure{error.what(), std::nullopt};
+    if (const auto* storage = dynamic_cast<const StorageError*>(&error))
+        failure.storage = *storage;
+    return failure;
+}
+
 BackgroundWriter::BackgroundWriter(Executor& executor, Options options) : executor_(executor), options_(options) {}
 
 BackgroundWriter::~BackgroundWriter()
@@ -77,13 +85,13 @@ void BackgroundWriter::run()
 
         if (options_.syncDelay.count() > 0)
             std::this_thread::sleep_for(options_.syncDelay);
-        std::optional<std::string> failure;
+        std::optional<Failure> failure;
         try {
             request.write();
         } catch (const std::exception& error) {
-            failure = error.what();
+            failure = Failure::of(error);
         } catch (...) {
-            failure = "The file could not be written.";
+            failure = Failure{"The file could not be written.", std::nullopt};
         }
         request.write = nullptr;  // whatever the write held goes here, off the caller's thread
 
@@ -93,9 +101,9 @@ void BackgroundWriter::run()
         // Posted before the writer counts as finished, so that flush() returns with every outcome queued.
         if (failure) {
             if (handler) {
-                executor_.post([handler = std::move(handler), description = *failure] { handler(description); });
+                executor_.post([handler = std::move(handler), heard = std::move(*failure)] { handler(heard); });
             } else {
-                std::fprintf(stderr, "%s\n", failure->c_str());
+                std::fprintf(stderr, "%s\n", failure->description.c_str());
             }
         } else {
             for (auto& job : then)

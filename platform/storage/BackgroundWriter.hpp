@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/storage/StorageError.hpp"
 #include "platform/tasks/Executor.hpp"
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,7 +24,7 @@ namespace platform {
 // still waiting to start takes that one's place: every write brings the whole file up to date, so a burst
 // of changes reaches the disk once, as its last state.
 //
-// A failure's description goes to the failure handler, and what was to follow a write goes to `then`;
+// A failure goes to the failure handler, and what was to follow a write goes to `then`;
 // both run on the executor given at construction (the caller's main loop), never on the writer's thread.
 // Destroying the writer first finishes every write asked for: quitting waits for the writes in flight.
 //
@@ -31,7 +33,16 @@ namespace platform {
 class BackgroundWriter {
 public:
     using Write = std::function<void()>;
-    using FailureHandler = std::function<void(const std::string& description)>;
+
+    // What a failed write threw: its description, and the error itself when it was a StorageError, so
+    // that the failure can be told in the user's words.
+    struct Failure {
+        std::string description;
+        std::optional<StorageError> storage;
+
+        static Failure of(const std::exception& error);
+    };
+    using FailureHandler = std::function<void(const Failure& failure)>;
 
     struct Options {
         // Added to every write, as a disk slow to flush would take; only tests and benchmarks set it.

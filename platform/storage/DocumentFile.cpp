@@ -23,9 +23,11 @@ constexpr std::string_view temporaryInfix = ".tmp-";
 constexpr std::size_t temporaryRandomLength = 6;
 constexpr int nameAttempts = 100;
 
-[[noreturn]] void fail(const std::string& what, int error)
+using Action = StorageError::Action;
+
+[[noreturn]] void fail(Action action, const std::filesystem::path& path, int error)
 {
-    throw StorageError(what + ": " + std::system_category().message(error) + ".");
+    throw StorageError(action, path, error);
 }
 
 std::string temporaryPrefix(const std::string& name) { return "." + name + std::string(temporaryInfix); }
@@ -87,24 +89,24 @@ bool mayWrite(const std::filesystem::path& file)
 // so a full disk or quota refuses the write before a byte changes; then the new content goes over the
 // old from the start, the rest is cut off and all is flushed. A crash in the middle leaves the new
 // beginning over the old end, which is why this is only for those two cases.
-void writeInPlace(const std::filesystem::path& file, std::string_view bytes, const std::string& whenUnopened)
+void writeInPlace(const std::filesystem::path& file, std::string_view bytes, Action whenUnopened)
 {
     FileDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (descriptor.value < 0) {
         const int error = errno;
-        fail("Could not write " + file.string() + whenUnopened, error);
+        fail(whenUnopened, file, error);
     }
     if (!bytes.empty() && ::fallocate(descriptor.value, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
         (errno == ENOSPC || errno == EDQUOT)) {
         const int error = errno;
-        fail("Could not write " + file.string(), error);
+        fail(Action::write, file, error);
     }
     try {
         writeAll(descriptor.value, bytes);
         if (::ftruncate(descriptor.value, off_t(bytes.size())) != 0 || ::fsync(descriptor.value) != 0)
             throw std::system_error(errno, std::system_category());
     } catch (const std::system_error& error) {
-        fail("Could not write " + file.string(), error.code().value());
+        fail(Action::write, file, error.code().value());
     }
 }
 
@@ -116,20 +118,20 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..")
-        fail("Could not write " + file.string(), EISDIR);
+        fail(Action::write, file, EISDIR);
 
     // Only a regular file is replaced: a rename over a device or a pipe would put a file in its place.
     bool exists = false;
     struct stat status {};
     if (::stat(file.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
-            fail("Could not write " + file.string(), EISDIR);
+            fail(Action::write, file, EISDIR);
         if (!S_ISREG(status.st_mode))
-            throw StorageError("Could not write " + file.string() + ": it is not a regular file.");
+            throw StorageError::notRegularFile(Action::write, file);
         exists = true;
     } else if (errno != ENOENT) {
         const int error = errno;
-        fail("Could not write " + file.string(), error);
+        fail(Action::write, file, error);
     }
     if (exists) {
         if (!mayWrite(file))
@@ -137,7 +139,7 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
         // A rename would put a new file under this one name only, and the other links would keep the
         // old content: every name of the file must show the export.
         if (status.st_nlink > 1) {
-            writeInPlace(file, bytes, "");
+            writeInPlace(file, bytes, Action::write);
             return;
         }
     }
@@ -150,7 +152,7 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
         directory.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (directory.value < 0) {
             const int error = errno;
-            fail("Could not write " + file.string(), error);
+            fail(Action::write, file, error);
         }
     }
     removeStaleTemporaries(folder, directory.value, name);
@@ -171,10 +173,10 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
     }
     if (temporary.value < 0) {
         if (exists && refusesNewFiles(creationError)) {
-            writeInPlace(file, bytes, " (its folder takes no new files, and the file itself may not be written)");
+            writeInPlace(file, bytes, Action::overwrite);
             return;
         }
-        fail("Could not create a file in " + folder.string(), creationError);
+        fail(Action::createFile, folder, creationError);
     }
 
     bool placed = false;
@@ -216,13 +218,13 @@ void write(const std::filesystem::path& chosen, std::string_view bytes)
     } catch (const std::system_error& error) {
         if (!named.empty())
             ::unlinkat(directory.value, named.c_str(), 0);
-        fail("Could not write " + file.string(), error.code().value());
+        fail(Action::write, file, error.code().value());
     }
     // The content was flushed above; closing adds nothing that could fail on its own.
     temporary.reset(-1);
     if (flushable && ::fsync(directory.value) != 0) {
         const int error = errno;
-        fail("Could not flush the folder " + folder.string(), error);
+        fail(Action::flushFolder, folder, error);
     }
 }
 

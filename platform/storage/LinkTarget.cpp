@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace platform::LinkTarget {
@@ -19,7 +18,7 @@ constexpr int maximumLinks = 40;
 
 [[noreturn]] void fail(const std::filesystem::path& file, int error)
 {
-    throw StorageError("Could not follow the link " + file.string() + ": " + std::system_category().message(error) + ".");
+    throw StorageError(StorageError::Action::followLink, file, error);
 }
 
 } // namespace

@@ -220,8 +220,7 @@ void UserDefaults::modify(Change&& change) const
         unreadable = true;
         break;
     case AtomicFile::ReadStatus::failed:
-        throw StorageError("Could not read " + file_.string() + " before changing it: " + readProblem(current) +
-                           ". It was left as it is.");
+        throw AtomicFile::readFailure(StorageError::Action::readBeforeChange, file_, current);
     case AtomicFile::ReadStatus::read:
         if (auto parsed = parseDomain(current.bytes))
             entries = std::move(*parsed);

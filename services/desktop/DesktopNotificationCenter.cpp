@@ -43,7 +43,8 @@ DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::fi
     alarm_->setHandler([this] { recheck(); });
     if (BackgroundWriter* background = file_.writer()) {
         std::weak_ptr<DesktopNotificationCenter*> center = self_;
-        background->setFailureHandler([center](const std::string& description) {
+        background->setFailureHandler([center](const BackgroundWriter::Failure& failure) {
+            const std::string& description = failure.description;
             qWarning("Could not keep the pending notifications: %s", description.c_str());
             const auto alive = center.lock();
             if (!alive)

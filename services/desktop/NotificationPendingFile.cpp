@@ -270,8 +270,7 @@ void NotificationPendingFile::write(const std::filesystem::path& folder, const s
     case AtomicFile::ReadStatus::failed:
         // A pipe, a device, a folder or a file we may not read: its content is unknown and a copy of it
         // may not be possible, so it is left as it is rather than replaced by an ordinary file.
-        throw StorageError("Could not read " + (folder / name).string() + " before replacing it: " +
-                           AtomicFile::failureReason(current) + ". It was left as it is.");
+        throw AtomicFile::readFailure(StorageError::Action::readBeforeReplace, folder / name, current);
     }
     AtomicFile::replace(lock, name, bytes);
     unreadableUnreplaced = false;

@@ -7,6 +7,7 @@
 #include "app/views/shell/MainView.hpp"
 #include "app/views/shell/MenuView.hpp"
 #include "app/views/style/ViewStyle.hpp"
+#include "app/views/timetables/TimetableView.hpp"
 
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Flight/SavedFlight.hpp"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,6 +120,32 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert", QSize(560, 220), [](SceneContext& c) {
     new Orvessa::AppAlert(store, *window);
     window->show();
     store.setError(std::string("Approve launch at login in System Settings → General → Login Items."));
+    QApplication::processEvents();
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
+    auto picture = std::make_unique<QLabel>();
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (box) {
+        picture->setPixmap(box->grab());
+    }
+    return picture;
+});
+
+// The alert of an export to a folder that is not there (a disk not mounted), from the timetable's button.
+ORVESSA_SCREENSHOT_SCENE("shell-alert-export-failed", QSize(560, 220), [](SceneContext& c) {
+    Orvessa::AppStore& store = c.store(c.preferences());
+    auto window = mainWindow(store, Orvessa::AppSection::timetable);
+    window->resize(1020, 740);
+    new Orvessa::AppAlert(store, *window);
+    window->show();
+    QApplication::processEvents();
+    if (auto* timetable = window->findChild<Orvessa::TimetableView*>()) {
+        timetable->setSaveLocationChooser([](QWidget*, const QString&, Orvessa::TimetableView::ExportKind) {
+            return std::optional<QString>(QStringLiteral("/media/orvessa-disk/Prayer-Times.csv"));
+        });
+        if (auto* button = timetable->findChild<QPushButton*>(QStringLiteral("exportCSV"))) {
+            button->click();
+        }
+    }
     QApplication::processEvents();
     auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
     auto picture = std::make_unique<QLabel>();

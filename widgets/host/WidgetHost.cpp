@@ -1,5 +1,6 @@
 #include "widgets/host/WidgetHost.hpp"
 
+#include "PrayerCore/Localization/ErrorText.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 #include "widgets/widgetkit/TimelineProviderContext.hpp"
@@ -29,9 +30,9 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
       alarms_(std::move(alarms)), autostart_(std::move(autostart))
 {
     if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
-        writer->setFailureHandler([host = QPointer<Host>(this)](const std::string& description) {
+        writer->setFailureHandler([host = QPointer<Host>(this)](const platform::BackgroundWriter::Failure& failure) {
             if (host) {
-                host->saveFailed(description);
+                host->saveFailed(failure);
             }
         });
     }
@@ -199,7 +200,7 @@ void Host::save()
     try {
         store_->save(placements);
     } catch (const std::exception& error) {
-        saveFailed(error.what());
+        saveFailed(platform::BackgroundWriter::Failure::of(error));
         return;
     }
     if (platform::BackgroundWriter* writer = store_->defaults().writer()) {
@@ -223,6 +224,7 @@ void Host::saved()
         return;
     }
     saveError_.clear();
+    saveFailure_.reset();
     loadError_.clear();
     problemsChanged();
 }
@@ -267,14 +269,16 @@ void Host::updateAutostart(bool wanted)
     }
 }
 
-void Host::saveFailed(const std::string& description)
+void Host::saveFailed(const platform::BackgroundWriter::Failure& failure)
 {
     failedAt_ = saves_;
     // The widgets stay where they are on screen; the next move or change tries again. The user hears of
     // the first failure; the retries that fail after it belong to the same trouble.
     const bool first = saveError_.isEmpty();
-    saveError_ = QString::fromStdString(description);
-    std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n", description.c_str());
+    saveError_ = QString::fromStdString(failure.description);
+    saveFailure_ = failure.storage;
+    std::fprintf(stderr, "orvessa-widget-host: could not save the widget placements: %s\n",
+                 failure.description.c_str());
     problemsChanged();
     if (first) {
         tell(QStringLiteral("org.orvessa.widget-host.placements-unsaved"), problems().constFirst());
@@ -301,9 +305,12 @@ QStringList Host::problems() const
     const PrayerCore::AppLanguage language = this->language();
     QStringList problems;
     if (!saveError_.isEmpty()) {
+        // Told from its parts, so that the file's path and the system's reason read in the widgets' language.
+        const std::string error = saveFailure_ ? PrayerCore::storageErrorText(*saveFailure_, language)
+                                               : language.text(saveError_.toStdString());
         problems << qt(language.text(
             "Could not save your placed widgets: {error} They stay on screen for now, but will not come back like this at your next login.",
-            {{"error", saveError_.toStdString()}}));
+            {{"error", error}}));
     }
     if (!loadError_.isEmpty() && store_) {
         problems << qt(language.text(

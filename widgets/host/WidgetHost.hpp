@@ -4,6 +4,7 @@
 // none of their declarations.
 #ifndef Q_MOC_RUN
 #include "PrayerCore/Localization/AppLanguage.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "services/desktop/NotificationDeliverer.hpp"
 #include "services/desktop/WallClockAlarm.hpp"
 #include "services/interfaces/Clock.hpp"
@@ -105,7 +106,7 @@ private:
     void save();
     void waitForSaves();
     void updateAutostart(bool wanted);
-    void saveFailed(const std::string& description);
+    void saveFailed(const platform::BackgroundWriter::Failure& failure);
     // A save landed: the failures it ends are over.
     void saved();
     // Tells the user `message` once: the gallery shows it when open, else a notification carries it.
@@ -122,6 +123,7 @@ private:
     QPointer<WidgetGallery> gallery_;
     bool locked_ = false;
     QString saveError_;
+    std::optional<platform::StorageError> saveFailure_; // the storage error behind saveError_, when it was one
     std::uint64_t saves_ = 0;    // saves handed to the background writer so far
     std::uint64_t failedAt_ = 0; // the number of saves handed over when the last failure was heard
     QString autostartError_;

@@ -9,6 +9,7 @@
 #include "PrayerCore/Engine/PrayerEngine.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Export/TimetableExport.hpp"
+#include "PrayerCore/Localization/ErrorText.hpp"
 #include "PrayerCore/Records/PlaceNames.hpp"
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "platform/storage/DocumentFile.hpp"
@@ -262,11 +263,9 @@ void TimetableView::exportTimetable(ExportKind kind)
     const AppLanguage& language = store_.preferences().language;
     try {
         writeAtomically(*path, text);
-    } catch (const platform::DocumentFile::ReadOnlyError& error) {
-        const std::string reason = language.text("“{name}” is read-only.", {{"name", error.name()}});
-        store_.setError(language.text("Export failed: {error}", {{"error", reason}}));
     } catch (const std::exception& error) {
-        store_.setError(language.text("Export failed: {error}", {{"error", language.text(error.what())}}));
+        // The storage layer's errors are told from their parts: which file, and the system's reason.
+        store_.setError(language.text("Export failed: {error}", {{"error", PrayerCore::errorText(error, language)}}));
     }
 }
 

@@ -108,8 +108,8 @@ TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
     }
     harness.standardWriter->flush();
     harness.settle();
-    ASSERT_TRUE(store->error());
-    EXPECT_NE(store->error()->find(file.string()), std::string::npos) << *store->error();
+    // Told from its parts, the path and the system's reason included, as the alert shows it.
+    EXPECT_EQ(store->error(), "Could not read " + file.string() + ": It is a folder, not a file. It was left as it is.");
     // What the disk holds is what the defaults say again.
     EXPECT_FALSE(harness.backgroundStandard->value(SharedData::preferencesKey));
 }
@@ -126,8 +126,8 @@ TEST_F(AppStoreBackgroundWrites, AFailedWidgetRecordIsReportedAsSuchAndReloadsNo
     store->refresh();
     harness.groupWriter->flush();
     harness.settle();
-    ASSERT_TRUE(store->error());
-    EXPECT_TRUE(store->error()->starts_with("Could not update widgets: ")) << *store->error();
+    EXPECT_EQ(store->error(), "Could not update widgets: Could not read " + (harness.folder.path() / "group.plist").string()
+                                  + ": It is a folder, not a file. It was left as it is.");
     EXPECT_EQ(harness.widgets.reloads, reloads);
 }
 

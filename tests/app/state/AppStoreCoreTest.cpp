@@ -420,6 +420,39 @@ TEST_F(AppStoreCore, SavingToAFolderThatRefusesWritesReportsIt)
     EXPECT_FALSE(store->schedule());
 }
 
+// A save of the settings or of the flight that the disk refuses is told in the user's language, the
+// folder's path and the system's reason included. Here the settings file is a link into a folder that is
+// gone (a removed folder of shared settings, a disk not mounted).
+TEST_F(AppStoreCore, ASaveTheDiskRefusesIsToldInTheUsersLanguage)
+{
+    auto store = harness.makeStore();
+    harness.settle();
+    const std::filesystem::path gone = harness.folder.path() / "gone";
+    std::filesystem::remove(harness.folder.path() / "standard.plist");
+    std::filesystem::create_symlink(gone / "standard.plist", harness.folder.path() / "standard.plist");
+    const struct {
+        AppLanguage language;
+        std::string told;
+    } cases[] = {
+        {AppLanguage::english(), "Could not open the folder " + gone.string() + ": No such file or folder."},
+        {AppLanguage::indonesian(), "Tidak dapat membuka folder " + gone.string() + ": Berkas atau folder tidak ditemukan."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue());
+        AppPreferences preferences = manualPreferences();
+        preferences.language = c.language;
+        store->setPreferences(preferences);
+        store->setError(std::nullopt);
+        store->savePreferences();
+        EXPECT_EQ(store->error(), c.told);
+
+        store->setError(std::nullopt);
+        store->saveFlight(jakartaToJeddah(harness.clock.current + 86400), true);
+        EXPECT_EQ(store->error(), c.told);
+        EXPECT_FALSE(store->savedFlight());
+    }
+}
+
 TEST_F(AppStoreCore, ResetClearsTheErrorAndStoresTheDefaults)
 {
     harness.storePreferences(manualPreferences());

@@ -390,7 +390,13 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     AppPreferences preferences = store->preferences();
     preferences.language = AppLanguage::indonesian();
     store->setPreferences(preferences);
+    // Not the folder just unlocked, which takes the file now (it is the last target for an ordinary user).
+    view->setSaveLocationChooser([&](QWidget*, const QString&, ExportKind) {
+        return std::optional<QString>(QString::fromStdString(refusing.front().string()));
+    });
+    store->setError(std::nullopt);
     find<QPushButton>("exportCSV").click();
+    ASSERT_TRUE(store->error());
     EXPECT_TRUE(store->error()->starts_with("Ekspor gagal: ")) << *store->error();
 }
 
@@ -431,6 +437,63 @@ TEST_F(TimetableViewTest, AnExportOverAReadOnlyFileSaysSoAndKeepsIt)
     EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                   std::filesystem::perms::others_read);
+}
+
+// A failed export is told wholly in the user's language, the system's reason included: only the path
+// stays as it is. (A folder that takes no new files binds only an ordinary user: as the superuser, as whom
+// CI runs, the exports run as one.)
+TEST_F(TimetableViewTest, AFailedExportIsToldWhollyInTheUsersLanguage)
+{
+    open();
+    const std::filesystem::path exports = harness.folder.path() / "exports";
+    const std::filesystem::path locked = exports / "locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::create_directory(exports / "a folder");
+    ASSERT_EQ(::mkfifo((exports / "a pipe").c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path target;
+        std::string english;
+        std::string indonesian;
+    } cases[] = {
+        {exports / "missing" / "Prayer-Times.csv",
+         "Export failed: Could not write " + (exports / "missing" / "Prayer-Times.csv").string()
+             + ": No such file or folder.",
+         "Ekspor gagal: Tidak dapat menulis " + (exports / "missing" / "Prayer-Times.csv").string()
+             + ": Berkas atau folder tidak ditemukan."},
+        {exports / "a folder", "Export failed: Could not write " + (exports / "a folder").string() + ": It is a folder, not a file.",
+         "Ekspor gagal: Tidak dapat menulis " + (exports / "a folder").string() + ": Itu folder, bukan berkas."},
+        {exports / "a pipe", "Export failed: Could not write " + (exports / "a pipe").string() + ": It is not a regular file.",
+         "Ekspor gagal: Tidak dapat menulis " + (exports / "a pipe").string() + ": Itu bukan berkas biasa."},
+        {locked / "Prayer-Times.csv", "Export failed: Could not create a file in " + locked.string() + ": Permission denied.",
+         "Ekspor gagal: Tidak dapat membuat berkas di " + locked.string() + ": Akses ditolak."},
+    };
+    const auto exportAsTheUser = [&](const std::filesystem::path& target) {
+        view->setSaveLocationChooser([target](QWidget*, const QString&, ExportKind) {
+            return std::optional<QString>(QString::fromStdString(target.string()));
+        });
+        ::chmod(locked.c_str(), 0555);
+        const std::string told = storage_test::asOrdinaryUser(
+            [&] {
+                store->setError(std::nullopt);
+                find<QPushButton>("exportCSV").click();
+                return store->error().value_or("no error");
+            },
+            {harness.folder.path(), exports, locked});
+        ::chmod(locked.c_str(), 0755);
+        return told;
+    };
+    for (const AppLanguage& language : {AppLanguage::english(), AppLanguage::indonesian()}) {
+        AppPreferences preferences = store->preferences();
+        preferences.language = language;
+        store->setPreferences(preferences);
+        harness.settle();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(language.rawValue() + ": " + c.target.string());
+            EXPECT_EQ(exportAsTheUser(c.target), language == AppLanguage::english() ? c.english : c.indonesian);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(locked)) << "nothing left behind";
+    EXPECT_FALSE(std::filesystem::exists(exports / "missing"));
 }
 
 TEST_F(TimetableViewTest, TheExportDialogOpensInTheDocumentsFolderOrElseAtHome)

@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <future>
 #include <thread>
@@ -66,15 +68,17 @@ TEST(BackgroundWriter, OutcomesArriveOnTheExecutorAndAFailureDropsWhatWasToFollo
     ManualExecutor executor;
     BackgroundWriter writer(executor);
     std::vector<std::string> heard;
+    std::optional<StorageError> storage;
     const auto caller = std::this_thread::get_id();
-    writer.setFailureHandler([&](const std::string& description) {
+    writer.setFailureHandler([&](const BackgroundWriter::Failure& failure) {
         EXPECT_EQ(std::this_thread::get_id(), caller);
-        heard.push_back("failed: " + description);
+        heard.push_back("failed: " + failure.description);
+        storage = failure.storage;
     });
 
     writer.submit([] {});
     writer.afterWrites([&] { heard.push_back("written"); });
-    writer.submit([] { throw StorageError("Could not write x: No space left on device."); });
+    writer.submit([] { throw StorageError(StorageError::Action::write, "x", ENOSPC); });
     writer.afterWrites([&] { heard.push_back("reloaded"); });
     writer.flush();
     EXPECT_TRUE(heard.empty()) << "nothing runs on the writer's thread";
@@ -84,6 +88,11 @@ TEST(BackgroundWriter, OutcomesArriveOnTheExecutorAndAFailureDropsWhatWasToFollo
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), "failed: Could not write x: No space left on device.");
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "reloaded"), 0);
+    // The error itself comes along, so that whoever tells the user can say it in the user's words.
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->action(), StorageError::Action::write);
+    EXPECT_EQ(storage->path(), "x");
+    EXPECT_EQ(storage->systemError(), ENOSPC);
 
     heard.clear();
     writer.afterWrites([&] { heard.push_back("nothing waiting"); });
@@ -157,7 +166,11 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     // Something that is not a file where the file should be: every write of it fails, for root too.
     std::filesystem::create_directories(file);
     std::vector<std::string> heard;
-    writer->setFailureHandler([&](const std::string& description) { heard.push_back(description); });
+    std::optional<StorageError> storage;
+    writer->setFailureHandler([&](const BackgroundWriter::Failure& failure) {
+        heard.push_back(failure.description);
+        storage = failure.storage;
+    });
 
     defaults.set("a", Value::integer(2));
     EXPECT_EQ(defaults.integer("a"), 2);
@@ -165,6 +178,10 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     executor.runAll();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find(file.string()), std::string::npos) << heard[0];
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->action(), StorageError::Action::readBeforeChange);
+    EXPECT_EQ(storage->path(), file);
+    EXPECT_EQ(storage->systemError(), EISDIR);
     EXPECT_EQ(defaults.value("a"), std::nullopt);
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 
 #include <fcntl.h>
@@ -335,22 +336,39 @@ TEST_F(DocumentFileTest, WhatCannotTakeAnExportIsReportedAndLeftAsItWas)
     ASSERT_EQ(::mkfifo((folder / "a pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink("loop-b", folder / "loop-a");
     std::filesystem::create_symlink("loop-a", folder / "loop-b");
+    using Action = StorageError::Action;
     struct Case {
         std::filesystem::path target;
         std::string message;
+        // What the error carries, for the user's own words: what failed, and why.
+        Action action;
+        int systemError; // 0: not a regular file
     };
     const std::vector<Case> cases = {
-        {folder / "a folder", "Could not write " + (folder / "a folder").string() + ": Is a directory."},
-        {folder / "a pipe", "Could not write " + (folder / "a pipe").string() + ": it is not a regular file."},
+        {folder / "a folder", "Could not write " + (folder / "a folder").string() + ": Is a directory.", Action::write,
+         EISDIR},
+        {folder / "a pipe", "Could not write " + (folder / "a pipe").string() + ": it is not a regular file.",
+         Action::write, 0},
         {folder / "missing" / "times.csv",
-         "Could not write " + (folder / "missing" / "times.csv").string() + ": No such file or directory."},
+         "Could not write " + (folder / "missing" / "times.csv").string() + ": No such file or directory.",
+         Action::write, ENOENT},
         {folder / "loop-a",
-         "Could not follow the link " + (folder / "loop-a").string() + ": Too many levels of symbolic links."},
+         "Could not follow the link " + (folder / "loop-a").string() + ": Too many levels of symbolic links.",
+         Action::followLink, ELOOP},
     };
     const Names before = entries(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.string());
-        EXPECT_EQ(errorOf([&] { DocumentFile::write(c.target, "Date\n"); }), c.message);
+        try {
+            DocumentFile::write(c.target, "Date\n");
+            ADD_FAILURE() << "no error";
+        } catch (const StorageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_EQ(error.action(), c.action);
+            EXPECT_EQ(error.path(), c.target);
+            EXPECT_EQ(error.systemError(), c.systemError);
+            EXPECT_EQ(error.isNotRegularFile(), c.systemError == 0);
+        }
     }
     EXPECT_EQ(entries(folder), before);
     EXPECT_TRUE(std::filesystem::is_fifo(folder / "a pipe"));

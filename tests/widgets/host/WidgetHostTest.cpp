@@ -393,13 +393,20 @@ TEST_F(WidgetHostTest, AFailedSaveIsToldOnceInTheWidgetsLanguage)
     const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
     const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
     const std::filesystem::path file = placements().defaults().file();
+    // The whole message, in the widgets' language down to the system's reason: only the path stays as it is.
+    const std::string english = "Could not save your placed widgets: Could not read " + file.string()
+                                + ": It is a folder, not a file. It was left as it is. They stay on screen for now, but "
+                                  "will not come back like this at your next login.";
+    const std::string indonesian = "Tidak dapat menyimpan widget yang Anda pasang: Tidak dapat membaca " + file.string()
+                                   + ": Itu folder, bukan berkas. Berkas itu dibiarkan apa adanya. Widget tetap tampil "
+                                     "untuk saat ini, tetapi tidak akan kembali seperti ini saat Anda masuk lagi.";
     const struct {
         AppLanguage language;
         bool galleryOpen;
-        const char* start; // how the told message begins
-    } cases[] = {{AppLanguage::english(), false, "Could not save your placed widgets: "},
-                 {AppLanguage::indonesian(), false, "Tidak dapat menyimpan widget yang Anda pasang: "},
-                 {AppLanguage::indonesian(), true, "Tidak dapat menyimpan widget yang Anda pasang: "}};
+        std::string told;
+    } cases[] = {{AppLanguage::english(), false, english},
+                 {AppLanguage::indonesian(), false, indonesian},
+                 {AppLanguage::indonesian(), true, indonesian}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language.rawValue() + (c.galleryOpen ? ", gallery open" : ", no gallery"));
         std::filesystem::remove_all(file);
@@ -425,14 +432,11 @@ TEST_F(WidgetHostTest, AFailedSaveIsToldOnceInTheWidgetsLanguage)
         ASSERT_FALSE(host.saveError().isEmpty());
         if (c.galleryOpen) {
             EXPECT_TRUE(notifier->shown.empty());
-            EXPECT_TRUE(shownInGallery().startsWith(QString::fromUtf8(c.start))) << shownInGallery().toStdString();
-            EXPECT_TRUE(shownInGallery().contains(QString::fromStdString(file.string())));
+            EXPECT_EQ(shownInGallery().toStdString(), c.told);
         } else {
             ASSERT_EQ(notifier->shown.size(), 1u) << "told once, not at every retry";
             EXPECT_EQ(notifier->shown[0].title, c.language.text("Widgets"));
-            EXPECT_TRUE(QString::fromStdString(notifier->shown[0].body).startsWith(QString::fromUtf8(c.start)))
-                << notifier->shown[0].body;
-            EXPECT_NE(notifier->shown[0].body.find(file.string()), std::string::npos);
+            EXPECT_EQ(notifier->shown[0].body, c.told);
         }
 
         // The next save lands: the failure is over, and the gallery says nothing any more.

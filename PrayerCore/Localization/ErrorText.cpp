@@ -1,0 +1,72 @@
+#include "PrayerCore/Localization/ErrorText.hpp"
+
+#include "platform/storage/DocumentFile.hpp"
+
+#include <cerrno>
+
+namespace PrayerCore {
+
+namespace {
+
+using Action = platform::StorageError::Action;
+
+std::string notRegularFileText(const AppLanguage& language) { return language.text("It is not a regular file"); }
+
+} // namespace
+
+std::string systemReasonText(int error, const AppLanguage& language)
+{
+    switch (error) {
+    case ENOENT: return language.text("No such file or folder");
+    case EACCES:
+    case EPERM: return language.text("Permission denied");
+    case EROFS: return language.text("The file system is read-only");
+    case ENOSPC: return language.text("No space left on the disk");
+    case EFBIG: return language.text("The file is too large");
+    case EISDIR: return language.text("It is a folder, not a file");
+    case ENOTDIR: return language.text("Part of the path is not a folder");
+    default: break;
+    }
+    return platform::systemErrorMessage(error, language.locale());
+}
+
+std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language)
+{
+    if (const auto* readOnly = dynamic_cast<const platform::DocumentFile::ReadOnlyError*>(&error)) {
+        return language.text("“{name}” is read-only.", {{"name", readOnly->name()}});
+    }
+    const TextArguments arguments {
+        {"file", error.path().string()},
+        {"reason", error.isNotRegularFile() ? notRegularFileText(language) : systemReasonText(error.systemError(), language)},
+    };
+    switch (error.action()) {
+    case Action::readBeforeChange:
+    case Action::readBeforeReplace:
+        return language.text("Could not read {file}: {reason}. It was left as it is.", arguments);
+    case Action::write:
+    case Action::flushCopy: return language.text("Could not write {file}: {reason}.", arguments);
+    case Action::overwrite:
+        return language.text("Could not write {file}: {reason}. Its folder takes no new files.", arguments);
+    case Action::createFolder: return language.text("Could not create the folder {file}: {reason}.", arguments);
+    case Action::openFolder: return language.text("Could not open the folder {file}: {reason}.", arguments);
+    case Action::lockFolder: return language.text("Could not lock the folder {file}: {reason}.", arguments);
+    case Action::flushFolder:
+        return language.text("Could not finish writing to the folder {file}: {reason}.", arguments);
+    case Action::keepCopy: return language.text("Could not keep a copy of {file}: {reason}.", arguments);
+    case Action::createTemporary:
+    case Action::createFile: return language.text("Could not create a file in {file}: {reason}.", arguments);
+    case Action::followLink: return language.text("Could not follow the link {file}: {reason}.", arguments);
+    case Action::unspecified: break;
+    }
+    return language.text(error.what());
+}
+
+std::string errorText(const std::exception& error, const AppLanguage& language)
+{
+    if (const auto* storage = dynamic_cast<const platform::StorageError*>(&error)) {
+        return storageErrorText(*storage, language);
+    }
+    return language.text(error.what());
+}
+
+} // namespace PrayerCore

@@ -1,0 +1,181 @@
+// Errors told in the user's language: the system's reasons, and storage errors built from translated
+// parts around their path, through the shipped translation tables.
+#include "PrayerCore/Localization/ErrorText.hpp"
+#include "platform/storage/DocumentFile.hpp"
+#include "tests/platform/storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace PrayerCore;
+using platform::StorageError;
+using Action = StorageError::Action;
+
+namespace {
+
+const AppLanguage english = AppLanguage::english();
+const AppLanguage indonesian = AppLanguage::indonesian();
+
+// Sets an environment variable (or removes it, for none) for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::optional<std::string>& value)
+    {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(ErrorText, TheCommonSystemReasonsComeFromTheTables)
+{
+    const struct {
+        int error;
+        const char* english;
+        const char* indonesian;
+    } cases[] = {
+        {ENOENT, "No such file or folder", "Berkas atau folder tidak ditemukan"},
+        {EACCES, "Permission denied", "Akses ditolak"},
+        {EPERM, "Permission denied", "Akses ditolak"},
+        {EROFS, "The file system is read-only", "Sistem berkas hanya dapat dibaca"},
+        {ENOSPC, "No space left on the disk", "Ruang disk sudah habis"},
+        {EFBIG, "The file is too large", "Berkas terlalu besar"},
+        {EISDIR, "It is a folder, not a file", "Itu folder, bukan berkas"},
+        {ENOTDIR, "Part of the path is not a folder", "Sebagian jalurnya bukan folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(systemReasonText(c.error, english), c.english);
+        EXPECT_EQ(systemReasonText(c.error, indonesian), c.indonesian);
+    }
+}
+
+// Any other reason is the C library's message: in English for English, and in the user's language where
+// the system has its locale. A locale built into a folder of the test's own (LOCPATH) shows both sides
+// on any machine that has the locale sources and the C library's Indonesian messages.
+TEST(ErrorText, AnyOtherReasonIsTheCLibrarysOwnInTheLanguageWhereTheSystemHasIt)
+{
+    // LANGUAGE would choose the messages' language over the locale's. (The C library remembers a locale it
+    // did not find in a folder, so each half has a folder of its own.)
+    const ScopedVariable language("LANGUAGE", std::nullopt);
+    {
+        storage_test::TemporaryFolder none;
+        const ScopedVariable path("LOCPATH", none.path().string());
+        EXPECT_EQ(systemReasonText(ELOOP, english), "Too many levels of symbolic links");
+        EXPECT_EQ(systemReasonText(EXDEV, english), "Invalid cross-device link");
+        // No Indonesian locale: English, rather than nothing.
+        EXPECT_EQ(systemReasonText(ELOOP, indonesian), "Too many levels of symbolic links");
+    }
+
+    storage_test::TemporaryFolder locales;
+    const ScopedVariable path("LOCPATH", locales.path().string());
+
+    if (!std::filesystem::exists("/usr/share/i18n/locales/id_ID")
+        || !std::filesystem::exists("/usr/share/locale/id/LC_MESSAGES/libc.mo")) {
+        GTEST_SKIP() << "this system has no Indonesian locale sources or C library messages";
+    }
+    const std::string build = "localedef -i id_ID -f UTF-8 '" + (locales.path() / "id_ID.UTF-8").string()
+                              + "' >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0 || !std::filesystem::exists(locales.path() / "id_ID.UTF-8")) {
+        GTEST_SKIP() << "localedef could not build the Indonesian locale";
+    }
+    const std::string loop = systemReasonText(ELOOP, indonesian);
+    EXPECT_FALSE(loop.empty());
+    EXPECT_NE(loop, "Too many levels of symbolic links");
+    EXPECT_EQ(loop.find("symbolic"), std::string::npos) << loop;
+    // English stays English, whatever locales the system has.
+    EXPECT_EQ(systemReasonText(ELOOP, english), "Too many levels of symbolic links");
+}
+
+TEST(ErrorText, StorageErrorsAreToldFromTranslatedPartsAroundThePath)
+{
+    const struct {
+        StorageError error;
+        const char* english;
+        const char* indonesian;
+    } cases[] = {
+        {StorageError(Action::write, "/data/missing/Prayer-Times.csv", ENOENT),
+         "Could not write /data/missing/Prayer-Times.csv: No such file or folder.",
+         "Tidak dapat menulis /data/missing/Prayer-Times.csv: Berkas atau folder tidak ditemukan."},
+        {StorageError::notRegularFile(Action::write, "/data/a pipe"),
+         "Could not write /data/a pipe: It is not a regular file.",
+         "Tidak dapat menulis /data/a pipe: Itu bukan berkas biasa."},
+        {StorageError(Action::readBeforeChange, "/config/orvessa/settings.plist", EISDIR),
+         "Could not read /config/orvessa/settings.plist: It is a folder, not a file. It was left as it is.",
+         "Tidak dapat membaca /config/orvessa/settings.plist: Itu folder, bukan berkas. Berkas itu dibiarkan apa "
+         "adanya."},
+        {StorageError(Action::createFile, "/media/disc", EROFS),
+         "Could not create a file in /media/disc: The file system is read-only.",
+         "Tidak dapat membuat berkas di /media/disc: Sistem berkas hanya dapat dibaca."},
+        {StorageError(Action::createTemporary, "/config/orvessa", ENOSPC),
+         "Could not create a file in /config/orvessa: No space left on the disk.",
+         "Tidak dapat membuat berkas di /config/orvessa: Ruang disk sudah habis."},
+        {StorageError(Action::overwrite, "/shared/times.csv", EACCES),
+         "Could not write /shared/times.csv: Permission denied. Its folder takes no new files.",
+         "Tidak dapat menulis /shared/times.csv: Akses ditolak. Foldernya tidak menerima berkas baru."},
+        // A path is shown as it is, even where it looks like a placeholder.
+        {StorageError(Action::write, "/data/{reason}.csv", EFBIG),
+         "Could not write /data/{reason}.csv: The file is too large.",
+         "Tidak dapat menulis /data/{reason}.csv: Berkas terlalu besar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.what());
+        EXPECT_EQ(storageErrorText(c.error, english), c.english);
+        EXPECT_EQ(storageErrorText(c.error, indonesian), c.indonesian);
+        EXPECT_EQ(errorText(c.error, indonesian), c.indonesian);
+    }
+    // A file the user may not write, as the user chose it.
+    const platform::DocumentFile::ReadOnlyError readOnly("Prayer-Times.csv");
+    EXPECT_EQ(errorText(readOnly, english), "“Prayer-Times.csv” is read-only.");
+    EXPECT_EQ(errorText(readOnly, indonesian), "“Prayer-Times.csv” hanya dapat dibaca.");
+}
+
+// Whatever the storage layer was doing, the Indonesian sentence has no English left in it but the path.
+TEST(ErrorText, EveryStorageActionHasASentenceInEachLanguage)
+{
+    for (int value = 0; value < int(Action::unspecified); ++value) {
+        const StorageError error(Action(value), "/p", EACCES);
+        SCOPED_TRACE(error.what());
+        const std::string told = storageErrorText(error, indonesian);
+        EXPECT_TRUE(told.starts_with("Tidak dapat ")) << told;
+        EXPECT_NE(told.find("/p"), std::string::npos) << told;
+        EXPECT_NE(told.find("Akses ditolak"), std::string::npos) << told;
+        EXPECT_TRUE(storageErrorText(error, english).starts_with("Could not ")) << storageErrorText(error, english);
+    }
+}
+
+TEST(ErrorText, OtherErrorsAreLookedUpAsKeysAndShownUnchangedWithoutOne)
+{
+    EXPECT_EQ(errorText(std::runtime_error("Prayer times could not be calculated for this location and date."),
+                        indonesian),
+              "Waktu salat tidak dapat dihitung untuk lokasi dan tanggal ini.");
+    EXPECT_EQ(errorText(std::runtime_error("Something nobody translated."), indonesian), "Something nobody translated.");
+    // A storage error known only by its description is such a text too.
+    EXPECT_EQ(errorText(StorageError("The pending notifications could not be written."), indonesian),
+              "The pending notifications could not be written.");
+}
