@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -64,10 +65,10 @@ QWidget* placeColumn(const Place& place)
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    auto* name = new QLabel(qs(place.name));
+    auto* name = new NameLabel;
+    name->setText(qs(place.name));
     name->setObjectName("placeName");
     name->setWordWrap(true);
-    name->setTextFormat(Qt::PlainText);
     QLabel* zone = ViewStyle::caption(qs(place.timeZoneID));
     zone->setObjectName("placeZone");
     rows->addWidget(name);
@@ -708,9 +709,9 @@ void LocationsView::rebuildResults()
         row->setObjectName(QString("resultRow.%1").arg(index++));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        auto* label = new QLabel(qs(shown.row));
+        auto* label = new NameLabel;
+        label->setText(qs(shown.row));
         label->setObjectName("resultText");
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         line->addWidget(label, 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));
