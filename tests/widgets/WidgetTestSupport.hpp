@@ -18,6 +18,14 @@
 #include <cstdlib>
 #include <memory>
 
+// Showing a window makes Qt's font setup hand fontconfig a pattern that fontconfig keeps until a clean-up
+// nobody calls at exit; the leak checker of the sanitizer build would report those few bytes. Only
+// fontconfig's own allocations are excused. Weak, so that any number of translation units may include this.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 // Fixtures shared by the widget extension's and the host's tests: an offscreen application, a clock the
 // test sets, and records with and without a flight.
 namespace widget_test {

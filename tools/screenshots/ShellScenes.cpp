@@ -1,7 +1,9 @@
 // The application shell's screens: the main window on Today (with a place, without one, before a flight
-// and during one), on Qibla, the location prompt on its own, and the tray panel.
+// and during one), on Qibla, the location prompt on its own, and the tray panel; and the screens that
+// show the place's name with a very long one.
 #include "tools/screenshots/ScreenshotScenes.hpp"
 
+#include "app/views/settings/LocationsView.hpp"
 #include "app/views/shell/AppAlert.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/shell/MainView.hpp"
@@ -12,9 +14,11 @@
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Flight/SavedFlight.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "services/desktop/Gazetteer.hpp"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -154,6 +158,67 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert-export-failed", QSize(560, 220), [](SceneC
         picture->setPixmap(box->grab());
     }
     return picture;
+});
+
+// ---- a long place name ----
+// The longest names of the shipped gazetteer, as a search names them in the rendering's language, at the
+// smallest sizes: the main window at its minimum, the tray panel at its width.
+
+// "Santa Cruz de la Sierra, Santa Cruz Department, Bolivia" and one of the two longest names.
+std::vector<PrayerCore::Place> longPlaces(const SceneContext& c)
+{
+    const platform::Gazetteer gazetteer(ORVESSA_SOURCE_DIR "/app/resources/Gazetteer.bin");
+    std::vector<PrayerCore::Place> places;
+    for (const char* query : {"Santa Cruz de la Sierra", "Poselok Turisticheskogo pansionata"}) {
+        const std::vector<platform::Placemark> found = gazetteer.search(query, c.language().locale());
+        if (!found.empty()) {
+            if (auto place = Orvessa::LocationsView::place(found.front())) {
+                places.push_back(*place);
+            }
+        }
+    }
+    return places;
+}
+
+// Preferences whose place in use is the longest name, with both long names saved.
+PrayerCore::AppPreferences longNamePreferences(const SceneContext& c)
+{
+    const std::vector<PrayerCore::Place> places = longPlaces(c);
+    PrayerCore::AppPreferences preferences = c.preferences(places.empty() ? PrayerCore::Place::jakarta() : places.back());
+    preferences.savedPlaces = places;
+    return preferences;
+}
+
+ORVESSA_SCREENSHOT_SCENE("long-name-menu-panel", QSize(320, 430),
+                         [](SceneContext& c) { return panel(c.store(longNamePreferences(c))); });
+
+ORVESSA_SCREENSHOT_SCENE("long-name-main-today", QSize(850, 620),
+                         [](SceneContext& c) { return mainWindow(c.store(longNamePreferences(c))); });
+
+ORVESSA_SCREENSHOT_SCENE("long-name-main-qibla", QSize(850, 620), [](SceneContext& c) {
+    return mainWindow(c.store(longNamePreferences(c)), Orvessa::AppSection::qibla);
+});
+
+ORVESSA_SCREENSHOT_SCENE("long-name-main-timetable", QSize(850, 620), [](SceneContext& c) {
+    return mainWindow(c.store(longNamePreferences(c)), Orvessa::AppSection::timetable);
+});
+
+// The saved rows, and the rows a search for the first long name finds.
+ORVESSA_SCREENSHOT_SCENE("long-name-main-locations", QSize(850, 620), [](SceneContext& c) {
+    auto window = mainWindow(c.store(longNamePreferences(c)), Orvessa::AppSection::locations);
+    auto* query = window->findChild<QLineEdit*>("query");
+    auto* search = window->findChild<QPushButton*>("search");
+    if (query != nullptr && search != nullptr) {
+        query->setText("Santa Cruz de la Sierra");
+        search->click();
+        c.harness.executor.runAll();
+        if (!c.harness.geocoder.searches.empty()) {
+            const platform::Gazetteer gazetteer(ORVESSA_SOURCE_DIR "/app/resources/Gazetteer.bin");
+            c.harness.geocoder.answerSearch(0, gazetteer.search("Santa Cruz de la Sierra", c.harness.geocoder.locales.front()));
+            c.harness.executor.runAll();
+        }
+    }
+    return window;
 });
 
 } // namespace

@@ -1,5 +1,6 @@
 // Renders both widgets in both families, in English and Indonesian, light and dark, and one mirrored
-// right-to-left, into PNG files of a folder, through the host's own widget windows:
+// right-to-left (and the prayer widget with a long place name), into PNG files of a folder, through the
+// host's own widget windows:
 //
 //   widget-screenshots <output folder>
 //
@@ -61,6 +62,17 @@ WidgetContext record(const AppLanguage& language, std::optional<FlightEstimate> 
     preferences.language = language;
     preferences.use24Hour = use24Hour;
     return {jakarta(), preferences, local(10, 6), std::move(estimate)};
+}
+
+// A place whose name, as the city search gives it in the language, is longer than a widget's line.
+WidgetContext longNameRecord(const AppLanguage& language)
+{
+    WidgetContext result = record(language);
+    const std::string country = language.rawValue() == "id" ? "Rusia" : "Russia";
+    result.place = {UUID::random(),
+                    "Poselok Turisticheskogo pansionata \"Klyazminskoe vodohranilische\", Moscow Oblast, " + country,
+                    55.99507, 37.67199, "Europe/Moscow"};
+    return result;
 }
 
 QPalette palette(bool dark)
@@ -141,6 +153,7 @@ int main(int argc, char* argv[])
             shots.push_back({"prayer-" + f + "-" + suffix, "Orvessa.Schedule", family, record(language), afternoon});
             shots.push_back({"prayer-" + f + "-inflight-" + suffix, "Orvessa.Schedule", family, record(language, inTheAir), afternoon});
             shots.push_back({"prayer-" + f + "-arrived-" + suffix, "Orvessa.Schedule", family, record(language, landed), afternoon});
+            shots.push_back({"prayer-" + f + "-longname-" + suffix, "Orvessa.Schedule", family, longNameRecord(language), afternoon});
             shots.push_back({"flight-" + f + "-inflight-" + suffix, "Orvessa.Flight", family, record(language, inTheAir), afternoon});
             shots.push_back({"flight-" + f + "-scheduled-" + suffix, "Orvessa.Flight", family, record(language, later), afternoon});
             shots.push_back({"flight-" + f + "-arrived-" + suffix, "Orvessa.Flight", family, record(language, landed), afternoon});

@@ -92,6 +92,9 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
                        PrayerCore::PlaceNames::shown(shownPlace(entry), entry.context->preferences).text(),
                        TextStyle::caption, TextColor::primary, false);
     place->setFont(weighted(place->font(), QFont::Medium));
+    // A long name ends at a word; pointing at it, or a screen reader, gives the whole name.
+    place->setToolTip(place->text());
+    place->setAccessibleName(place->text());
     WidgetKit::privacySensitive(place);
     stack->addWidget(place);
 

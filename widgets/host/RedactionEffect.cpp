@@ -1,10 +1,24 @@
 #include "widgets/host/RedactionEffect.hpp"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
 namespace WidgetHost {
+
+RedactionEffect::RedactionEffect(QWidget* widget) : QGraphicsEffect(widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool RedactionEffect::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QGraphicsEffect::eventFilter(watched, event);
+}
 
 void RedactionEffect::draw(QPainter* painter)
 {

@@ -1,5 +1,7 @@
 #include "widgets/widgetkit/WidgetText.hpp"
 
+#include "platform/text/WordElision.hpp"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -50,6 +52,14 @@ QFont WidgetText::fittedFont() const
     return fitted;
 }
 
+QString WidgetText::shownText() const
+{
+    if (wordWrap()) {
+        return text();
+    }
+    return platform::text::elidedAtWord(text(), QFontMetricsF(fittedFont()), contentsRect().width());
+}
+
 QSize WidgetText::sizeHint() const
 {
     if (wordWrap()) {
@@ -79,8 +89,7 @@ void WidgetText::paintEvent(QPaintEvent*)
         painter.drawText(area, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
         return;
     }
-    const QString shown = QFontMetrics(fitted).elidedText(text(), Qt::ElideRight, area.width());
-    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 } // namespace WidgetKit

@@ -7,7 +7,7 @@
 namespace WidgetKit {
 
 // One line of widget text (or, with word wrap on, a paragraph). When the text does not fit, its font shrinks down to `minimumScaleFactor`
-// of its size, and only then is the end elided. `text()` stays the whole text.
+// of its size, and only then is the end elided, at a word. `text()` stays the whole text.
 class WidgetText : public QLabel {
 public:
     explicit WidgetText(const QString& text, TextStyle style, TextColor color = TextColor::primary,
@@ -22,6 +22,9 @@ public:
 
     // The font the text is drawn in at the current width.
     QFont fittedFont() const;
+    // The text as drawn at the current width: the whole text, or on one line its beginning up to a word
+    // and "…".
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

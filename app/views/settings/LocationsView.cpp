@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -64,10 +65,10 @@ QWidget* placeColumn(const Place& place)
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    auto* name = new QLabel;
+    // Named by nameSavedRows, which knows the other saved places.
+    auto* name = new NameLabel;
     name->setObjectName("placeName");
     name->setWordWrap(true);
-    name->setTextFormat(Qt::PlainText);
     QLabel* zone = ViewStyle::caption(qs(place.timeZoneID));
     zone->setObjectName("placeZone");
     rows->addWidget(name);
@@ -670,7 +671,7 @@ void LocationsView::nameSavedRows()
                 widget->setAccessibleName(name);
             }
         };
-        if (auto* name = row->findChild<QLabel*>("placeName"); name != nullptr && name->text() != qs(shown.text())) {
+        if (auto* name = row->findChild<NameLabel*>("placeName"); name != nullptr && name->text() != qs(shown.text())) {
             name->setText(qs(shown.text()));
         }
         update(row->findChild<QPushButton*>("use"),
@@ -691,9 +692,9 @@ void LocationsView::rebuildResults()
         row->setObjectName(QString("resultRow.%1").arg(index++));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        auto* label = new QLabel(qs(shown.row));
+        auto* label = new NameLabel;
+        label->setText(qs(shown.row));
         label->setObjectName("resultText");
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         line->addWidget(label, 1);
         auto* use = new QPushButton(ViewStyle::literal(text("Save & Use")));

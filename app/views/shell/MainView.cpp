@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 #include "app/views/style/BusyIndicator.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/shell/SectionScreens.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -177,9 +178,9 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(16, 16, 16, 16);
     footerColumn->setSpacing(5);
-    footerName_ = new ToneLabel(TextStyle::headline, Tone::primary, footer);
+    // One line under the sections, like the zone under it: a long name ends at a word.
+    footerName_ = new NameLabel(TextStyle::headline, Tone::primary, footer);
     footerName_->setObjectName(QStringLiteral("footerName"));
-    footerName_->setWordWrap(true);
     footerZone_ = new ToneLabel(TextStyle::caption, Tone::secondary, footer);
     footerZone_->setObjectName(QStringLiteral("footerZone"));
     footerColumn->addWidget(footerName_);

@@ -16,6 +16,7 @@ namespace Orvessa {
 
 class AppStore;
 class BusyIndicator;
+class NameLabel;
 class ToneLabel;
 
 // The main window's content: a sidebar of the seven sections with the place in use at its foot, and a
@@ -64,7 +65,7 @@ private:
     std::optional<AppSection> shown_;
     QListWidget* sidebar_;
     ToneLabel* sidebarTitle_;
-    ToneLabel* footerName_;
+    NameLabel* footerName_;
     ToneLabel* footerZone_;
     ToneLabel* detailTitle_;
     BusyIndicator* spinner_;

@@ -3,6 +3,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/today/KaabaIcon.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -27,9 +28,10 @@ using ViewStyle::Tone;
 
 namespace {
 
-ToneLabel* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary, bool wrap = false)
+template <class Label = ToneLabel>
+Label* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary, bool wrap = false)
 {
-    auto* result = new ToneLabel(font, tone, parent);
+    auto* result = new Label(font, tone, parent);
     result->setObjectName(QString::fromUtf8(name));
     result->setWordWrap(wrap);
     return result;
@@ -207,7 +209,8 @@ MenuView::MenuView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     header->setSpacing(6);
     headerIcon_ = new KaabaMark(this);
     headerIcon_->setObjectName(QStringLiteral("menuIcon"));
-    headerName_ = label(this, "menuPlace", ViewStyle::font(TextStyle::headline));
+    // One line beside the mark: a long name ends at a word.
+    headerName_ = label<NameLabel>(this, "menuPlace", ViewStyle::font(TextStyle::headline));
     header->addWidget(headerIcon_, 0, Qt::AlignVCenter);
     header->addWidget(headerName_, 1, Qt::AlignVCenter);
     column->addLayout(header);

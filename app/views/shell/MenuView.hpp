@@ -15,6 +15,7 @@ namespace Orvessa {
 
 class AppStore;
 class FlightStatusView;
+class NameLabel;
 class SymbolView;
 class ToneLabel;
 
@@ -55,7 +56,7 @@ private:
 
     AppStore& store_;
     QWidget* headerIcon_;
-    ToneLabel* headerName_;
+    NameLabel* headerName_;
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;
     Form form_ = Form::none;

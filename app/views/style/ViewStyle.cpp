@@ -190,9 +190,13 @@ ToneLabel::ToneLabel(ViewStyle::TextStyle style, ViewStyle::Tone tone, QWidget* 
 {
 }
 
-ToneLabel::ToneLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent) : QLabel(parent), tone_(tone)
+ToneLabel::ToneLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent) : ToneLabel(tone, parent)
 {
     setFont(font);
+}
+
+ToneLabel::ToneLabel(ViewStyle::Tone tone, QWidget* parent) : QLabel(parent), tone_(tone)
+{
     setTextFormat(Qt::PlainText);
     applyTone();
     applyDirection();

@@ -93,6 +93,8 @@ class ToneLabel : public QLabel {
 public:
     ToneLabel(ViewStyle::TextStyle style, ViewStyle::Tone tone, QWidget* parent = nullptr);
     ToneLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent = nullptr);
+    // In the font it inherits from its parent.
+    explicit ToneLabel(ViewStyle::Tone tone, QWidget* parent = nullptr);
 
     ViewStyle::Tone tone() const { return tone_; }
     void setTone(ViewStyle::Tone tone);

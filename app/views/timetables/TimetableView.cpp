@@ -3,6 +3,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/today/CalculationNote.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/Theme.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -292,14 +293,15 @@ void TimetableView::build()
     title_ = new QLabel;
     title_->setObjectName("monthTitle");
     title_->setFont(ViewStyle::scaledFont(title_->font(), ViewStyle::titleScale, QFont::Bold));
-    placeLine_ = new QLabel;
+    // Under the month there is room for a long place name to take a second line.
+    placeLine_ = new NameLabel;
     placeLine_->setObjectName("placeLine");
-    placeLine_->setTextFormat(Qt::PlainText);
+    placeLine_->setWordWrap(true);
     ViewStyle::makeSecondary(*placeLine_);
     heading->addWidget(title_);
     heading->addWidget(placeLine_);
-    header->addLayout(heading);
-    header->addStretch(1);
+    // The heading takes the room up to the navigation, so that a long place name wraps only there.
+    header->addLayout(heading, 1);
     navigation_ = new QWidget;
     navigation_->setObjectName("monthNavigation");
     auto* navigationRow = new QHBoxLayout(navigation_);

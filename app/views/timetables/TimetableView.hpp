@@ -28,6 +28,7 @@ namespace Orvessa {
 
 class AppStore;
 class CalculationNote;
+class NameLabel;
 
 // The timetable: the days of one Gregorian or Hijri month with month navigation, or (`ramadanOnly`) every
 // day of the current or coming Ramadan with an Imsak column and, during Ramadan, today's Imsak, Fajr and
@@ -111,7 +112,7 @@ private:
     QWidget* prompt_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;
-    QLabel* placeLine_ = nullptr;
+    NameLabel* placeLine_ = nullptr;
     QWidget* navigation_ = nullptr;
     QToolButton* previous_ = nullptr;
     QPushButton* thisMonth_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "Heliq/Qibla.hpp"
@@ -25,9 +26,10 @@ using ViewStyle::Tone;
 
 namespace {
 
-ToneLabel* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary)
+template <class Label = ToneLabel>
+Label* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary)
 {
-    auto* result = new ToneLabel(font, tone, parent);
+    auto* result = new Label(font, tone, parent);
     result->setObjectName(QString::fromUtf8(name));
     result->setWordWrap(true);
     result->setAlignment(Qt::AlignCenter);
@@ -233,7 +235,7 @@ QWidget* QiblaView::makeBearingScreen()
     large.setWeight(QFont::Bold);
     title_ = label(screen, "qiblaTitle", large);
     column->addWidget(title_);
-    placeName_ = label(screen, "qiblaPlace", ViewStyle::font(TextStyle::body), Tone::secondary);
+    placeName_ = label<NameLabel>(screen, "qiblaPlace", ViewStyle::font(TextStyle::body), Tone::secondary);
     column->addWidget(placeName_);
     dial_ = new CompassDial(screen);
     column->addWidget(dial_);

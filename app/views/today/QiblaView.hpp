@@ -6,6 +6,7 @@ namespace Orvessa {
 
 class AppStore;
 class FlightStatusView;
+class NameLabel;
 class ToneLabel;
 
 // The Qibla section: the bearing to the Kaaba from the place in use, as a number and as a needle on a
@@ -60,7 +61,7 @@ private:
     FlightStatusView* flightCard_ = nullptr;
     ToneLabel* flightNote_ = nullptr;
     ToneLabel* title_ = nullptr;
-    ToneLabel* placeName_ = nullptr;
+    NameLabel* placeName_ = nullptr;
     CompassDial* dial_ = nullptr;
     ToneLabel* bearing_ = nullptr;
     ToneLabel* clockwise_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -24,9 +25,10 @@ using ViewStyle::Tone;
 
 namespace {
 
-ToneLabel* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary, bool wrap = true)
+template <class Label = ToneLabel>
+Label* label(QWidget* parent, const char* name, const QFont& font, Tone tone = Tone::primary, bool wrap = true)
 {
-    auto* result = new ToneLabel(font, tone, parent);
+    auto* result = new Label(font, tone, parent);
     result->setObjectName(QString::fromUtf8(name));
     result->setWordWrap(wrap);
     return result;
@@ -164,7 +166,7 @@ QWidget* TodayView::makeDayColumn()
     // header
     auto* header = new QVBoxLayout;
     header->setSpacing(7);
-    placeName_ = label(column, "placeName", ViewStyle::font(TextStyle::largeTitle));
+    placeName_ = label<NameLabel>(column, "placeName", ViewStyle::font(TextStyle::largeTitle));
     dateLine_ = label(column, "dateLine", ViewStyle::font(TextStyle::body), Tone::secondary);
     hijriLine_ = label(column, "hijriLine", ViewStyle::font(TextStyle::headline), Tone::tint);
     header->addWidget(placeName_);

@@ -16,6 +16,7 @@ namespace Orvessa {
 class AppStore;
 class CalculationNote;
 class FlightStatusView;
+class NameLabel;
 class SymbolView;
 class ToneLabel;
 
@@ -60,7 +61,7 @@ private:
     // the day's form
     QVBoxLayout* dayColumn_ = nullptr;
     FlightStatusView* flightCard_ = nullptr;
-    ToneLabel* placeName_ = nullptr;
+    NameLabel* placeName_ = nullptr;
     ToneLabel* dateLine_ = nullptr;
     ToneLabel* hijriLine_ = nullptr;
     QWidget* nextCard_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the host's tests share: the plug-in as built, fresh XDG folders for every test, and the leaks of
-// fontconfig excused.
+// What the host's tests share: the plug-in as built and fresh XDG folders for every test (and, through the
+// widget tests' support, the leaks of fontconfig excused).
 
 #include "platform/storage/UserDefaults.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
@@ -14,14 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-
-// Showing a window makes Qt's font setup hand fontconfig a pattern that fontconfig keeps until a clean-up
-// nobody calls at exit; the leak checker of the sanitizer build would report those few bytes. Only
-// fontconfig's own allocations are excused. Weak, so that any number of translation units may include this.
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace host_test {
 

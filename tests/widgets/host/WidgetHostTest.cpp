@@ -23,9 +23,11 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -249,10 +251,24 @@ TEST_F(WidgetHostTest, LockingHidesOnlyPrivacySensitiveTexts)
     const auto redacted = [](const QWidget* view, const char* name) {
         return view->findChild<QWidget*>(name)->graphicsEffect() != nullptr;
     };
+    // The tooltip that pointing at the text opens (once an earlier one has gone).
+    const auto tooltip = [](const QWidget* view, const char* name) {
+        QToolTip::hideText();
+        QElapsedTimer waited;
+        waited.start();
+        while (QToolTip::isVisible() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QWidget* text = view->findChild<QWidget*>(name);
+        QHelpEvent pointing(QEvent::ToolTip, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(text, &pointing);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
     EXPECT_FALSE(redacted(window->view(), "placeName"));
 
     host.setLocked(true);
     EXPECT_TRUE(redacted(window->view(), "placeName"));
+    EXPECT_EQ(tooltip(window->view(), "placeName"), "") << "the hidden name shows when pointed at";
     EXPECT_FALSE(redacted(window->view(), "nextPrayerTitle"));
     // A widget placed while locked, and a view built by a reload while locked, are hidden too.
     WidgetHost::WidgetWindow* second = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 200});
@@ -262,6 +278,7 @@ TEST_F(WidgetHostTest, LockingHidesOnlyPrivacySensitiveTexts)
 
     host.setLocked(false);
     EXPECT_FALSE(redacted(window->view(), "placeName"));
+    EXPECT_EQ(tooltip(window->view(), "placeName"), "Jakarta");
 }
 
 TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)

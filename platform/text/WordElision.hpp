@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QString>
+
+// Shortening a line of text to a width the way people read it shortened: at the end of a word, with an
+// ellipsis. Used by the application's labels and by the widgets, which draw their own text.
+namespace platform::text {
+
+// `text` when it fits in `width` (device-independent pixels) in the font of `metrics`; otherwise its
+// longest beginning that ends where a line may break (after a space or a hyphen, between ideographs), with
+// the spaces and separating punctuation before that end dropped, followed by "…", that fits. Only when
+// not even the first word and the ellipsis fit is a word cut, with the ellipsis all the same (and when not
+// even the ellipsis fits, the result is empty).
+QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width);
+
+} // namespace platform::text

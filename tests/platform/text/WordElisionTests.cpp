@@ -1,0 +1,87 @@
+// Shortening a line at a word: the whole text when it fits, else the longest beginning up to a word with
+// "…", without the separator before it; a word is cut only when the first one alone does not fit.
+#include "platform/text/WordElision.hpp"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+
+// Measuring text sets up fontconfig, which keeps a pattern until a clean-up nobody calls at exit; the leak
+// checker of the sanitizer build would report those few bytes. Only fontconfig's own allocations are excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// Failures show the texts as they read.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QGuiApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+const QString santaCruz = QStringLiteral("Santa Cruz de la Sierra, Santa Cruz Department, Bolivia");
+
+TEST(WordElision, EndsAtTheLastWordThatFits)
+{
+    application();
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 12));
+    struct Case {
+        QString text;
+        QString room; // the width given is this text's, less `less` pixels
+        double less;
+        QString shown;
+    };
+    const Case cases[] = {
+        {santaCruz, santaCruz, 0, santaCruz},
+        {santaCruz, u"Santa Cruz de la Sierra, Santa Cruz…"_qs, 0, u"Santa Cruz de la Sierra, Santa Cruz…"_qs},
+        // The comma and the space before the word left out go too.
+        {santaCruz, u"Santa Cruz de la Sierra, Santa…"_qs, 0.5, u"Santa Cruz de la Sierra…"_qs},
+        {u"Saint-Remy-en-Bouzemont-Saint-Genest-et-Isson, Grand Est, France"_qs, u"Saint-Remy-en-Bouzemont-…"_qs, 0,
+         u"Saint-Remy-en-Bouzemont…"_qs},
+        // A bracket closes its words and stays with them.
+        {u"Valle Huejúcar (Fraccionamiento Popular) [Fraccionamiento], Aguascalientes"_qs,
+         u"Valle Huejúcar (Fraccionamiento Popular)…"_qs, 0, u"Valle Huejúcar (Fraccionamiento Popular)…"_qs},
+        {u"Mosynopolis, Μαξιμιανούπολις, East Macedonia and Thrace"_qs, u"Mosynopolis, Μαξιμιανούπολις…"_qs, 0,
+         u"Mosynopolis, Μαξιμιανούπολις…"_qs},
+    };
+    for (const Case& c : cases) {
+        const qreal width = metrics.horizontalAdvance(c.room) - c.less;
+        const QString shown = platform::text::elidedAtWord(c.text, metrics, width);
+        EXPECT_EQ(shown, c.shown) << c.room.toStdString() << " less " << c.less;
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    }
+}
+
+TEST(WordElision, CutsAWordOnlyWhenTheFirstDoesNotFit)
+{
+    application();
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 12));
+    const QString word = QStringLiteral("Staronizhestebliyevskaya");
+    const qreal width = metrics.horizontalAdvance(QStringLiteral("Staronizhe…"));
+    const QString shown = platform::text::elidedAtWord(word + QStringLiteral(", Krasnodar Krai"), metrics, width);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_GE(shown.size(), 5);
+    EXPECT_TRUE(word.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    // Without room for the ellipsis nothing is shown.
+    EXPECT_EQ(platform::text::elidedAtWord(word, metrics, 2), QString());
+}
+
+} // namespace
