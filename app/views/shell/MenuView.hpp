@@ -56,6 +56,7 @@ private:
     AppStore& store_;
     QWidget* headerIcon_;
     ToneLabel* headerName_;
+    QWidget* bodySlot_;
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;
     Form form_ = Form::none;
