@@ -1,4 +1,5 @@
 #include "app/views/planner/AirportSearchView.hpp"
+#include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "app/state/AppStore.hpp"
@@ -97,6 +98,7 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text.toStdString()); });
     connect(list_, &QListWidget::itemClicked, this, &AirportSearchView::choose);
     connect(list_, &QListWidget::itemActivated, this, &AirportSearchView::choose);
+    ChoiceList::chooseOnAction(*list_, [this](const QModelIndex& index) { choose(list_->item(index.row())); });
     setQuery({});
     field_->setFocus();
 }

@@ -9,6 +9,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/planner/FlightPlannerForm.hpp"
 #include "app/views/planner/FlightPlannerResultsParts.hpp"
+#include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/Theme.hpp"
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"
@@ -153,6 +154,7 @@ std::unique_ptr<FlightPlannerView::Summary> FlightPlannerView::makeSummary(QWidg
     summary->clock = new QComboBox(content);
     QComboBox* clock = summary->clock;
     clock->setObjectName("results.clock");
+    ChoiceList::chooseOnAction(*clock);
     for (std::size_t index = 0; index < PrayerCore::allCases<FlightClock>().size(); ++index) {
         clock->addItem(QString());
     }

@@ -6,6 +6,7 @@
 #include "app/views/planner/FlightPlannerResultsParts.hpp"
 #include "app/views/planner/PlannerAirportButton.hpp"
 #include "app/views/planner/PlannerStepper.hpp"
+#include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/FocusRing.hpp"
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/today/FlightStatusView.hpp"
@@ -217,6 +218,7 @@ void FlightPlannerView::buildForm()
             side->utcPicker = new QComboBox(side->utcRow);
             side->utcPicker->setObjectName(isOrigin ? "flightPlanner.departureRepeatedTime"
                                                     : "flightPlanner.arrivalRepeatedTime");
+            ChoiceList::chooseOnAction(*side->utcPicker);
             utcLine->addWidget(side->utcCaption);
             utcLine->addWidget(formRow(side->utcRow, side->utcPickerLabel, side->utcPicker));
             connect(side->utcPicker, &QComboBox::activated, this, [this, side](int index) {
@@ -235,6 +237,7 @@ void FlightPlannerView::buildForm()
         methodLabel_ = new QLabel(section.panel);
         method_ = new QComboBox(section.panel);
         method_->setObjectName("flight.method");
+        ChoiceList::chooseOnAction(*method_);
         for (PrayerCore::CalculationProfile profile : PrayerCore::allCases<PrayerCore::CalculationProfile>()) {
             method_->addItem(QString(), QString::fromUtf8(PrayerCore::rawValue(profile).data()));
         }
@@ -250,6 +253,7 @@ void FlightPlannerView::buildForm()
         asrLabel_ = new QLabel(section.panel);
         asrPicker_ = new QComboBox(section.panel);
         asrPicker_->setObjectName("flightPlanner.asr");
+        ChoiceList::chooseOnAction(*asrPicker_);
         asrPicker_->addItem(QString());
         asrPicker_->addItem(QString());
         section.rows->addWidget(formRow(section.panel, asrLabel_, asrPicker_));

@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/NameLabel.hpp"
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
@@ -506,6 +507,7 @@ void LocationsView::build()
     zoneLabel_ = new QLabel;
     zonePicker_ = new QComboBox;
     zonePicker_->setObjectName("zone");
+    ChoiceList::chooseOnAction(*zonePicker_);
     zonePicker_->setEditable(true);
     zonePicker_->setInsertPolicy(QComboBox::NoInsert);
     zonePicker_->setMaxVisibleItems(16);

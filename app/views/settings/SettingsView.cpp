@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 
+#include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/FocusRing.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/style/ViewStyle.hpp"
@@ -43,6 +44,7 @@ QComboBox* pickerRow(QVBoxLayout& section, QLabel*& label, const char* name)
     auto* picker = new QComboBox;
     picker->setObjectName(name);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ChoiceList::chooseOnAction(*picker);
     label->setBuddy(picker);
     row->addWidget(label);
     row->addStretch(1);

@@ -215,9 +215,13 @@ MenuView::MenuView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     header->addWidget(headerName_, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
-    bodyLayout_ = new QVBoxLayout;
+    // The body changes with the form, long after the buttons are made. It lives in a slot made here, between
+    // the header and the buttons, so that a screen reader meets it in that order whatever it becomes.
+    bodySlot_ = new QWidget(this);
+    bodySlot_->setObjectName(QStringLiteral("menuBody"));
+    bodyLayout_ = new QVBoxLayout(bodySlot_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(bodyLayout_);
+    column->addWidget(bodySlot_);
 
     column->addWidget(ViewStyle::divider(this));
     auto* buttons = new QHBoxLayout;
@@ -279,10 +283,10 @@ void MenuView::setForm(Form form)
     rowPrayers_.clear();
     switch (form) {
     case Form::none: body_ = nullptr; return;
-    case Form::flight: body_ = flightCard_ = new FlightStatusView(store_, *store_.inFlightEstimate(), this); break;
+    case Form::flight: body_ = flightCard_ = new FlightStatusView(store_, *store_.inFlightEstimate(), bodySlot_); break;
     case Form::day: body_ = makeDayBlock(); break;
     case Form::empty:
-        body_ = emptyLine_ = label(this, "menuEmpty", font(), Tone::secondary, true);
+        body_ = emptyLine_ = label(bodySlot_, "menuEmpty", font(), Tone::secondary, true);
         break;
     }
     bodyLayout_->addWidget(body_);
@@ -290,7 +294,7 @@ void MenuView::setForm(Form form)
 
 QWidget* MenuView::makeDayBlock()
 {
-    auto* block = new QWidget(this);
+    auto* block = new QWidget(bodySlot_);
     block->setObjectName(QStringLiteral("menuDay"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);

@@ -57,6 +57,7 @@ private:
     AppStore& store_;
     QWidget* headerIcon_;
     NameLabel* headerName_;
+    QWidget* bodySlot_;
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;
     Form form_ = Form::none;

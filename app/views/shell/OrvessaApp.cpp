@@ -307,6 +307,24 @@ void OrvessaApp::quit()
 
 bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == panel_.data()) {
+        // Escape that no control of the panel took closes it, as it closes a menu.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            closePanel();
+            return true;
+        }
+        // Only a panel that has had the focus since it opened can lose it: the platform may still be
+        // telling of the focus it lost as it last closed.
+        if (event->type() == QEvent::WindowActivate) {
+            panelActivated_ = true;
+        }
+        if (event->type() == QEvent::WindowDeactivate && panelClosesOnLeaving_ && panelActivated_
+            && panel_->isVisible()) {
+            panel_->hide();
+            panelActivated_ = false;
+            panelLeftAt_.start();
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // The desktop's Quit key; Ctrl+Q where the platform names none.
@@ -364,10 +382,15 @@ QWidget* OrvessaApp::openSettings()
 QWidget* OrvessaApp::panelWindow()
 {
     if (!panel_) {
-        // On X11 the panel is a popup that closes when the user clicks elsewhere, as a tray menu does;
-        // Wayland gives popups only to windows that have a parent, so there it is a small tool window.
-        const bool popup = QGuiApplication::platformName() == QLatin1String("xcb");
-        auto* window = new QWidget(nullptr, popup ? Qt::Popup : (Qt::Tool | Qt::WindowStaysOnTopHint));
+        // A small tool window, not a popup: Qt leaves popups out of the windows it shows screen readers and
+        // never activates them, so a reader would not hear the panel open. On X11 (anywhere but Wayland) it
+        // is frameless and closes when the user clicks elsewhere, which takes the focus from it, as a tray
+        // menu does. Wayland gives popups only to windows that have a parent; there the panel has always
+        // been a framed tool window that stays until it is closed, and it still is.
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        panelClosesOnLeaving_ = !wayland;
+        auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint
+                                                | (panelClosesOnLeaving_ ? Qt::FramelessWindowHint : Qt::Widget));
         window->setObjectName(QStringLiteral("menuPanel"));
         window->setWindowTitle(QStringLiteral("Orvessa"));
         auto* layout = new QVBoxLayout(window);
@@ -375,8 +398,8 @@ QWidget* OrvessaApp::panelWindow()
         layout->setSizeConstraint(QLayout::SetFixedSize);
         auto* view = new MenuView(store_, window);
         layout->addWidget(view);
-        connect(view, &MenuView::openWindowRequested, this, [this, window](const QString& identifier) {
-            window->hide();
+        connect(view, &MenuView::openWindowRequested, this, [this](const QString& identifier) {
+            closePanel();
             openWindow(identifier);
         });
         connect(view, &MenuView::activateRequested, this, &OrvessaApp::activate);
@@ -396,7 +419,12 @@ void OrvessaApp::togglePanel(QPoint near)
 {
     QWidget* panel = panelWindow();
     if (panel->isVisible()) {
-        panel->hide();
+        closePanel();
+        return;
+    }
+    // The click on the tray item that closed the panel by taking the focus away is still that click.
+    if (panelLeftAt_.isValid() && panelLeftAt_.elapsed() < QApplication::doubleClickInterval()) {
+        panelLeftAt_.invalidate();
         return;
     }
     panel->adjustSize();
@@ -404,6 +432,23 @@ void OrvessaApp::togglePanel(QPoint near)
     panel->show();
     panel->raise();
     panel->activateWindow();
+    // The focus goes to the first control, as it does in a menu: a screen reader hears the panel open and
+    // where the user is, and the keyboard works at once. Until the window is active this only marks the
+    // control, which takes the focus when the window gets it.
+    QWidget* first = panel->nextInFocusChain();
+    while (first != panel
+           && !(first->isVisibleTo(panel) && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus))) {
+        first = first->nextInFocusChain();
+    }
+    first->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void OrvessaApp::closePanel()
+{
+    // Some platforms take the focus from the window as it hides: that is not the user leaving it.
+    panelActivated_ = false;
+    panelLeftAt_.invalidate();
+    panel_->hide();
 }
 
 void OrvessaApp::placePanel(QPoint near)

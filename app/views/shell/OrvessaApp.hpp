@@ -1,6 +1,7 @@
 #pragma once
 
 // Qt before the core headers: moc reads the standard headers correctly only in this order.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -85,7 +86,9 @@ public:
     // The tray panel window (created on first use) and the tray icon (null without a tray).
     QWidget* panelWindow();
     MenuView* menuView() const;
-    // Opens the panel near `near` (screen coordinates; the pointer when null), or closes it.
+    // Opens the panel near `near` (screen coordinates; the pointer when null) with the focus on its first
+    // control, or closes it. Escape closes it too, and so does another window taking the focus (not on
+    // Wayland).
     void togglePanel(QPoint near = QPoint());
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // The tray icon's text: the store's menu-bar title.
@@ -110,6 +113,7 @@ private:
     void storeChanged();
     void applyLanguage(QWidget& window);
     void placePanel(QPoint near);
+    void closePanel();
     void updateTray();
     void updateTrayTexts();
     void noticeIfOutOfReach();
@@ -126,6 +130,11 @@ private:
     bool noticeGiven_ = false;
     bool mainWindowOpened_ = false;
     bool probeInstalled_ = false;
+    // Whether the panel closes when another window takes the focus, whether it has had the focus since it
+    // opened, and when it last closed because it lost it.
+    bool panelClosesOnLeaving_ = false;
+    bool panelActivated_ = false;
+    QElapsedTimer panelLeftAt_;
     std::unique_ptr<QWidget> paletteWatcher_;
 };
 

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -640,6 +641,54 @@ TEST_F(AccessibilityTest, EveryToggleActsOnTheScreenReadersActionAsOnAClick)
             EXPECT_EQ(bool(node->state().checked), !checked);
         }
     }
+}
+
+// A screen reader's action on an entry of a pop-up list (what Orca's "click" on it sends) chooses the entry,
+// as a click or Enter in the open list does: the box shows it and tells the screen that the user chose.
+TEST_F(AccessibilityTest, EveryPopUpListTakesTheScreenReadersChoice)
+{
+    std::set<std::string> seen;
+    for (const auto& [name, build] : screens()) {
+        SCOPED_TRACE(name);
+        Screen screen;
+        for (QWidget* window : build(screen, AppLanguage::english())) {
+            for (const QPointer<QComboBox> box : window->findChildren<QComboBox*>()) {
+                if (box->count() < 2) {
+                    continue;
+                }
+                SCOPED_TRACE(box->objectName().toStdString());
+                seen.insert(box->objectName().toStdString());
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(box.data());
+                QAccessibleInterface* list = nullptr;
+                for (int i = 0; i < node->childCount() && list == nullptr; ++i) {
+                    if (node->child(i)->role() == QAccessible::List) {
+                        list = node->child(i);
+                    }
+                }
+                ASSERT_NE(list, nullptr);
+                const int row = (box->currentIndex() + 1) % box->count();
+                QAccessibleInterface* entry = list->child(row);
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->text(QAccessible::Name), box->itemText(row));
+                ASSERT_NE(entry->actionInterface(), nullptr);
+                EXPECT_EQ(entry->actionInterface()->actionNames(),
+                          QStringList {QAccessibleActionInterface::pressAction()});
+
+                int chosen = -1;
+                const QMetaObject::Connection told =
+                    QObject::connect(box, &QComboBox::activated, [&](int index) { chosen = index; });
+                entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(box);
+                QObject::disconnect(told);
+                EXPECT_EQ(box->currentIndex(), row);
+                EXPECT_EQ(chosen, row);
+            }
+        }
+    }
+    // Every pop-up list of the program was met.
+    EXPECT_EQ(seen, (std::set<std::string> {"language", "profile", "asr", "highLatitude", "hijriMethod", "zone",
+                                            "flight.method", "flightPlanner.asr", "results.clock"}));
 }
 
 // ---- the Tab key ----

@@ -455,6 +455,55 @@ TEST_F(FlightPlannerViewTest, TheSearchSheetListsMatchesAndSetsTheChosenSide)
     EXPECT_EQ(origin->titleText(), "KUL · Kuala Lumpur International Airport");
 }
 
+// A screen reader's action on a result chooses it, as a click or Enter does; also on the result the arrow
+// keys already stand on, which is then selected.
+TEST_F(FlightPlannerViewTest, AResultIsChosenByTheScreenReadersAction)
+{
+    makeStore();
+    const struct {
+        const char* name;
+        const char* side;
+        Endpoint endpoint;
+        const char* query;
+        int row;
+        bool current;
+    } cases[] = {
+        {"the first result", "flight.origin", Endpoint::origin, "KUL", 0, false},
+        {"the result the arrow keys stand on", "flight.destination", Endpoint::destination, "jakarta", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        button(*view, c.side)->click();
+        AirportSearchView* sheet = view->airportSearch();
+        ASSERT_TRUE(sheet);
+        ViewTesting::find<QLineEdit>(*sheet, "airportSearch.query")->setText(c.query);
+        auto* list = ViewTesting::find<QListWidget>(*sheet, "airportSearch.results");
+        ASSERT_GT(list->count(), c.row);
+        const std::string code = sheet->results()[std::size_t(c.row)].code;
+        if (c.current) {
+            list->setCurrentRow(c.row);
+            ASSERT_TRUE(list->item(c.row)->isSelected());
+        }
+
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(list)->child(c.row);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->role(), QAccessible::ListItem);
+        EXPECT_EQ(entry->text(QAccessible::Name), list->item(c.row)->data(Qt::AccessibleTextRole).toString());
+        ASSERT_NE(entry->actionInterface(), nullptr);
+        ASSERT_EQ(entry->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+
+        EXPECT_FALSE(view->airportSearch());
+        EXPECT_FALSE(view->airportSelection());
+        const std::optional<FlightAirport> chosen =
+            c.endpoint == Endpoint::origin ? view->origin() : view->destination();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->code, code);
+    }
+}
+
 TEST_F(FlightPlannerViewTest, DoneClosesTheSheetWithoutChoosing)
 {
     makeStore();

@@ -7,9 +7,14 @@
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ShellTesting;
 using Orvessa::MenuView;
@@ -99,6 +104,110 @@ TEST(MenuView, OpenAppOpensTheMainSceneThenActivatesAndQuitAsksToQuit)
     view.findChild<QPushButton*>("openApp")->click();
     view.findChild<QPushButton*>("quit")->click();
     EXPECT_EQ(requests, (std::vector<std::string> {"open main", "activate", "quit"}));
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+// What a screen reader reads, in the order it reads it: every named element that holds no other, top down.
+void readingOrder(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
+{
+    if (node == nullptr || node->state().invisible) {
+        return;
+    }
+    if (node->childCount() == 0) {
+        if (!node->text(QAccessible::Name).trimmed().isEmpty()) {
+            into.push_back(node);
+        }
+        return;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        readingOrder(node->child(i), into);
+    }
+}
+
+// Whether `later` may follow `earlier` in a walk down the screen: it stands lower, or on the same line
+// further along the reading direction.
+bool followsOnScreen(const QRect& earlier, const QRect& later, bool rightToLeft)
+{
+    if (later.top() >= earlier.bottom() - 2) {
+        return true;
+    }
+    const bool sameLine = later.top() < earlier.bottom() && earlier.top() < later.bottom();
+    return sameLine && (rightToLeft ? later.right() < earlier.left() + 2 : later.left() > earlier.right() - 2);
+}
+
+// A screen reader walks the panel as it stands on the screen, from the place name down to the buttons,
+// whichever body it shows and whichever way the language runs; so does the Tab key.
+TEST(MenuView, ItReadsAndTabsDownTheScreen)
+{
+    const struct {
+        const char* name;
+        std::optional<double> flightHours;
+        bool withPlace;
+        MenuView::Form form;
+        const char* firstAfterHeader;
+    } cases[] = {
+        {"the day", std::nullopt, true, MenuView::Form::day, "menuHijri"},
+        {"in flight", -3.0, true, MenuView::Form::flight, "flightRoute"},
+        {"without a place", std::nullopt, false, MenuView::Form::empty, "menuEmpty"},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(c.name) + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            StoreHarness harness;
+            if (c.flightHours) {
+                storeFlight(harness, jakartaToJeddah(harness, *c.flightHours));
+            }
+            auto store = makeStore(harness, c.withPlace ? manualPreferences() : AppPreferences {});
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto* view = new MenuView(*store, &window);
+            window.adjustSize();
+            window.show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view->form(), c.form);
+
+            std::vector<QAccessibleInterface*> read;
+            readingOrder(QAccessible::queryAccessibleInterface(view), read);
+            std::vector<std::string> names;
+            for (QAccessibleInterface* node : read) {
+                names.push_back(node->object() ? node->object()->objectName().toStdString() : std::string());
+            }
+            ASSERT_GE(names.size(), 5u);
+            EXPECT_EQ(names[0], "menuIcon");
+            EXPECT_EQ(names[1], "menuPlace");
+            EXPECT_EQ(names[2], c.firstAfterHeader);
+            EXPECT_EQ(names[names.size() - 2], "openApp");
+            EXPECT_EQ(names.back(), "quit");
+            for (std::size_t i = 1; i < read.size(); ++i) {
+                EXPECT_TRUE(followsOnScreen(read[i - 1]->rect(), read[i]->rect(), direction == Qt::RightToLeft))
+                    << read[i]->text(QAccessible::Name).toStdString() << " after "
+                    << read[i - 1]->text(QAccessible::Name).toStdString();
+            }
+
+            // Tab: the two buttons, leading first, and round again.
+            window.activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+            view->findChild<QPushButton*>("openApp")->setFocus(Qt::TabFocusReason);
+            std::vector<std::string> stops;
+            for (int presses = 0; presses < 3; ++presses) {
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                stops.push_back(focused->objectName().toStdString());
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(focused, &tab);
+            }
+            EXPECT_EQ(stops, (std::vector<std::string> {"openApp", "quit", "openApp"}));
+        }
+    }
 }
 
 TEST(MenuView, ALongNextPrayerLineShrinksToNoLessThanEightyFivePercentThenCuts)

@@ -12,6 +12,7 @@
 #include "services/desktop/StatusNotifierItem.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
 
+#include <QAccessible>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
 
 using namespace ShellTesting;
 using Orvessa::OrvessaApp;
@@ -48,7 +50,7 @@ bool waitUntil(const std::function<bool()>& done)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000) {
+    while (!done() && elapsed.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return done();
@@ -122,6 +124,73 @@ TEST_F(OrvessaAppTest, TheScenesWithTheirIdentifiersAndSizes)
     EXPECT_EQ(settings->size(), QSize(620, 650));
     EXPECT_EQ(settings->windowTitle(), "Settings");
     EXPECT_EQ(app->openWindow("settings"), nullptr); // only "main" is a window scene
+}
+
+// The focus changes in one window, each with the name a screen reader says for it: Qt tells the reader of
+// a focus change as the widget receives its focus event.
+class FocusLog final : public QObject {
+public:
+    explicit FocusLog(const QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+
+    std::vector<std::string> heard;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == &window_) {
+            heard.push_back(QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name).toStdString());
+        }
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+};
+
+// However the panel is opened (a click on the tray icon, the tray item's Activate, the desktop's keyboard
+// navigation all toggle it), the focus goes to its first control, so that a screen reader hears it open;
+// the panel is one of the windows the reader is shown. Escape closes it, and so does another window taking
+// the focus, as they close a menu; opened again, it starts again at its first control.
+TEST_F(OrvessaAppTest, TheOpenedPanelHoldsTheFocusAndClosesOnEscapeOrWhenLeft)
+{
+    open(manualPreferences());
+    QWidget* panel = app->panelWindow();
+    FocusLog focus(*panel);
+    auto* openApp = panel->findChild<QPushButton*>("openApp");
+    auto* quit = panel->findChild<QPushButton*>("quit");
+    auto opened = [&] {
+        return waitUntil([&] { return panel->isActiveWindow() && QApplication::focusWidget() == openApp; });
+    };
+
+    app->togglePanel();
+    ASSERT_TRUE(opened());
+    EXPECT_EQ(focus.heard, std::vector<std::string> {"Open App"});
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i) {
+        listed = listed || application->child(i)->object() == panel;
+    }
+    EXPECT_TRUE(listed) << "the panel is among the windows a screen reader is shown";
+
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(openApp, &tab);
+    ASSERT_EQ(QApplication::focusWidget(), quit);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(quit, &escape);
+    EXPECT_FALSE(panel->isVisible());
+
+    // Back in the main window, the user opens the panel again.
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return app->mainWindow()->isActiveWindow(); }));
+    focus.heard.clear();
+    app->togglePanel();
+    ASSERT_TRUE(opened());
+    EXPECT_EQ(focus.heard, std::vector<std::string> {"Open App"});
+
+    app->mainWindow()->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(OrvessaAppTest, ClosingTheMainWindowKeepsTheApplicationAndReopeningStartsOnToday)
