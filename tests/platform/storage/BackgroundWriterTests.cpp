@@ -76,10 +76,17 @@ TEST(BackgroundWriter, OutcomesArriveOnTheExecutorAndAFailureDropsWhatWasToFollo
         storage = failure.storage;
     });
 
+    // The failing write is held until what is to follow it has been asked for: a write that has already
+    // ended before the request is no longer "so far" to it.
+    Gate gate;
     writer.submit([] {});
     writer.afterWrites([&] { heard.push_back("written"); });
-    writer.submit([] { throw StorageError(StorageError::Action::write, "x", ENOSPC); });
+    writer.submit([&] {
+        gate.waitFromWrite();
+        throw StorageError(StorageError::Action::write, "x", ENOSPC);
+    });
     writer.afterWrites([&] { heard.push_back("reloaded"); });
+    gate.open();
     writer.flush();
     EXPECT_TRUE(heard.empty()) << "nothing runs on the writer's thread";
     executor.runAll();
