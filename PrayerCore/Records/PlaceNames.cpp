@@ -71,7 +71,12 @@ bool isSamePlace(const Place& saved, const Place& candidate)
 
 std::string ShownName::text() const
 {
-    return coordinates ? name + " · " + *coordinates : name;
+    return name + distinction();
+}
+
+std::string ShownName::distinction() const
+{
+    return coordinates ? " · " + *coordinates : std::string();
 }
 
 std::string ShownName::spoken() const

@@ -24,6 +24,9 @@ struct ShownName {
 
     // "name · coordinates", or the name alone: for what is seen.
     std::string text() const;
+    // What text() adds to the name (" · coordinates", or nothing): a line too short for the whole text
+    // keeps this and shortens the name.
+    std::string distinction() const;
     // "name, coordinates", or the name alone: for what a screen reader says.
     std::string spoken() const;
 };

@@ -54,4 +54,17 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
+QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd)
+{
+    if (keptEnd <= 0 || keptEnd >= text.size() || metrics.horizontalAdvance(text) <= width) {
+        return elidedAtWord(text, metrics, width);
+    }
+    const QString end = text.right(keptEnd);
+    const QString beginning = elidedAtWord(text.left(text.size() - keptEnd), metrics, width - metrics.horizontalAdvance(end));
+    if (beginning.isEmpty()) {
+        return elidedAtWord(text, metrics, width);
+    }
+    return beginning + end;
+}
+
 } // namespace platform::text

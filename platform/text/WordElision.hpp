@@ -14,4 +14,9 @@ namespace platform::text {
 // even the ellipsis fits, the result is empty).
 QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width);
 
+// The same for a text whose last `keptEnd` characters must stay readable however short the line: the
+// coordinates that tell two places of one name apart are what sets them apart, so the name before them is
+// shortened instead. Where not even those characters fit, the whole text is shortened as above.
+QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd);
+
 } // namespace platform::text

@@ -88,9 +88,10 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     stack->setSpacing(medium ? 6 : 8);
 
     // The record carries the saved places, so a twin of another reads apart here as in the application.
-    auto* place = line(QStringLiteral("placeName"),
-                       PrayerCore::PlaceNames::shown(shownPlace(entry), entry.context->preferences).text(),
-                       TextStyle::caption, TextColor::primary, false);
+    const PrayerCore::PlaceNames::ShownName shown = PrayerCore::PlaceNames::shown(shownPlace(entry), entry.context->preferences);
+    auto* place = line(QStringLiteral("placeName"), shown.text(), TextStyle::caption, TextColor::primary, false);
+    // What tells a twin apart stays on the line; the name before it is shortened instead.
+    place->setKeptEnd(QString::fromStdString(shown.distinction()).size());
     place->setFont(weighted(place->font(), QFont::Medium));
     // A long name ends at a word; pointing at it, or a screen reader, gives the whole name.
     place->setToolTip(place->text());

@@ -29,6 +29,12 @@ void WidgetText::setTextColor(TextColor color)
     update();
 }
 
+void WidgetText::setKeptEnd(qsizetype count)
+{
+    keptEnd_ = count;
+    update();
+}
+
 void WidgetText::wrapLines()
 {
     setWordWrap(true);
@@ -57,7 +63,7 @@ QString WidgetText::shownText() const
     if (wordWrap()) {
         return text();
     }
-    return platform::text::elidedAtWord(text(), QFontMetricsF(fittedFont()), contentsRect().width());
+    return platform::text::elidedAtWord(text(), QFontMetricsF(fittedFont()), contentsRect().width(), keptEnd_);
 }
 
 QSize WidgetText::sizeHint() const

@@ -19,6 +19,8 @@ public:
     // Lets the text run over as many lines as it needs, growing in height with its width.
     void wrapLines();
     TextColor textColor() const { return color_; }
+    // On one line, the last `count` characters stay whole when the text is shortened (see elidedAtWord).
+    void setKeptEnd(qsizetype count);
 
     // The font the text is drawn in at the current width.
     QFont fittedFont() const;
@@ -34,6 +36,7 @@ protected:
 
 private:
     double minimumScaleFactor_ = 1.0;
+    qsizetype keptEnd_ = 0;
     TextColor color_;
 };
 

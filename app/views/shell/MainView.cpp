@@ -280,7 +280,9 @@ void MainView::refresh()
         }
     }
     if (const auto place = store_.effectivePlace()) {
-        footerName_->setTextIfChanged(qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()));
+        // What tells a twin apart stays on the line; the name before it is shortened instead.
+        const PrayerCore::PlaceNames::ShownName shown = PrayerCore::PlaceNames::shown(*place, store_.preferences());
+        footerName_->setTextIfChanged(qs(shown.text()), qs(shown.distinction()).size());
         footerZone_->setTextIfChanged(qs(place->timeZoneID));
     } else {
         footerName_->setTextIfChanged(qs(language.text("Welcome")));

@@ -248,8 +248,13 @@ void MenuView::refresh()
     const auto& language = store_.preferences().language;
     const auto place = store_.effectivePlace();
     headerIcon_->setAccessibleName(qs(language.text("Masjid al-Haram and Ka'bah · Orvessa")));
-    headerName_->setTextIfChanged(
-        place ? qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()) : QStringLiteral("Orvessa"));
+    if (place) {
+        // What tells a twin apart stays on the line; the name before it is shortened instead.
+        const PrayerCore::PlaceNames::ShownName shown = PrayerCore::PlaceNames::shown(*place, store_.preferences());
+        headerName_->setTextIfChanged(qs(shown.text()), qs(shown.distinction()).size());
+    } else {
+        headerName_->setTextIfChanged(QStringLiteral("Orvessa"));
+    }
 
     const auto airborne = store_.inFlightEstimate();
     const Form form = airborne                               ? Form::flight

@@ -13,17 +13,18 @@ NameLabel::NameLabel(const QFont& font, ViewStyle::Tone tone, QWidget* parent) :
 
 NameLabel::NameLabel(ViewStyle::Tone tone, QWidget* parent) : ToneLabel(tone, parent) {}
 
-void NameLabel::setText(const QString& text)
+void NameLabel::setText(const QString& text, qsizetype keptEnd)
 {
+    keptEnd_ = keptEnd;
     QLabel::setText(text);
     setToolTip(text);
     setAccessibleName(text);
 }
 
-void NameLabel::setTextIfChanged(const QString& value)
+void NameLabel::setTextIfChanged(const QString& value, qsizetype keptEnd)
 {
-    if (text() != value) {
-        setText(value);
+    if (text() != value || keptEnd_ != keptEnd) {
+        setText(value, keptEnd);
     }
 }
 
@@ -32,7 +33,8 @@ QString NameLabel::shownText() const
     if (wordWrap()) {
         return text();
     }
-    return platform::text::elidedAtWord(text(), QFontMetricsF(font()), contentsRect().width() - 2 * margin());
+    return platform::text::elidedAtWord(text(), QFontMetricsF(font()), contentsRect().width() - 2 * margin(),
+                                        keptEnd_);
 }
 
 QSize NameLabel::minimumSizeHint() const

@@ -18,8 +18,9 @@ public:
     explicit NameLabel(ViewStyle::Tone tone = ViewStyle::Tone::primary, QWidget* parent = nullptr);
 
     // These take the place of QLabel's and ToneLabel's: they keep the tooltip and the accessible name.
-    void setText(const QString& text);
-    void setTextIfChanged(const QString& text);
+    // On one line, the last `keptEnd` characters stay whole when the text is shortened (see elidedAtWord).
+    void setText(const QString& text, qsizetype keptEnd = 0);
+    void setTextIfChanged(const QString& text, qsizetype keptEnd = 0);
 
     // What the label shows at its present width: the whole text when it fits or wraps, else its
     // beginning up to a word and "…".
@@ -29,6 +30,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    qsizetype keptEnd_ = 0;
 };
 
 } // namespace Orvessa

@@ -8,6 +8,7 @@
 #include "app/views/style/BusyIndicator.hpp"
 #include "app/views/shell/MainView.hpp"
 #include "app/views/shell/MenuView.hpp"
+#include "app/views/style/NameLabel.hpp"
 #include "app/views/today/QiblaView.hpp"
 #include "app/views/today/TodayView.hpp"
 
@@ -295,6 +296,12 @@ TEST(MainViewTwins, ThePlaceInUseReadsApartFromItsSavedTwinOnEveryScreen)
         EXPECT_EQ(text(view, "footerName"), c.shown);
         EXPECT_EQ(text(*view.screen(), "placeName"), c.shown) << "Today";
         EXPECT_EQ(text(tray, "menuPlace"), c.shown);
+        // On the panel's one line the name is shortened where it must be, never the coordinates.
+        tray.show();
+        QCoreApplication::processEvents();
+        const std::string coordinates = c.shown.substr(c.shown.rfind(" · "));
+        const QString shown = tray.findChild<Orvessa::NameLabel*>("menuPlace")->shownText();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(coordinates))) << shown.toStdString();
         auto* sidebar = view.findChild<QListWidget*>("sidebar");
         sidebar->setCurrentRow(3);
         EXPECT_EQ(text(*view.screen(), "placeLine"), c.shown + " · Asia/Jakarta") << "Timetable";

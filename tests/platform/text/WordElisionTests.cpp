@@ -84,4 +84,31 @@ TEST(WordElision, CutsAWordOnlyWhenTheFirstDoesNotFit)
     EXPECT_EQ(platform::text::elidedAtWord(word, metrics, 2), QString());
 }
 
+// Two saved places of one name are told apart by their coordinates at the end: those stay whole, and the
+// name before them is shortened at a word.
+TEST(WordElision, KeepsTheEndThatTellsTwinsApart)
+{
+    application();
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 12));
+    const QString end = QStringLiteral(" · -7.40, 108.26");
+    const QString twin = u"Bandung, West Java, Indonesia"_qs + end;
+    struct Case {
+        QString room;
+        QString shown;
+    };
+    const Case cases[] = {
+        {twin, twin},
+        {u"Bandung, West Java… · -7.40, 108.26"_qs, u"Bandung, West Java… · -7.40, 108.26"_qs},
+        {u"Bandung… · -7.40, 108.26"_qs, u"Bandung… · -7.40, 108.26"_qs},
+        // Not even the end fits beside a shortened name: the whole text is shortened as any other.
+        {u"Bandung,…"_qs, u"Bandung…"_qs},
+    };
+    for (const Case& c : cases) {
+        const qreal width = metrics.horizontalAdvance(c.room);
+        const QString shown = platform::text::elidedAtWord(twin, metrics, width, end.size());
+        EXPECT_EQ(shown, c.shown) << c.room.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    }
+}
+
 } // namespace
