@@ -22,13 +22,10 @@ bool separates(QChar c)
     }
 }
 
-} // namespace
-
-QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width)
+// The longest beginning of `text` that ends where a line may break, with "…", that fits in `width`; empty
+// when not even the first word does.
+QString beginningAtWord(const QString& text, const QFontMetricsF& metrics, qreal width)
 {
-    if (metrics.horizontalAdvance(text) <= width) {
-        return text;
-    }
     const QString ellipsis(QChar(0x2026));
     QString best;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -47,8 +44,19 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
         }
         best = candidate;
     }
-    if (!best.isEmpty()) {
-        return best;
+    return best;
+}
+
+} // namespace
+
+QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const QString beginning = beginningAtWord(text, metrics, width);
+    if (!beginning.isEmpty()) {
+        return beginning;
     }
     // One word wider than the room: nothing short of cutting it fits.
     return metrics.elidedText(text, Qt::ElideRight, width);
@@ -60,11 +68,10 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
         return elidedAtWord(text, metrics, width);
     }
     const QString end = text.right(keptEnd);
-    const QString beginning = elidedAtWord(text.left(text.size() - keptEnd), metrics, width - metrics.horizontalAdvance(end));
-    if (beginning.isEmpty()) {
-        return elidedAtWord(text, metrics, width);
-    }
-    return beginning + end;
+    const QString beginning = beginningAtWord(text.left(text.size() - keptEnd), metrics, width - metrics.horizontalAdvance(end));
+    // Where the end leaves no room for a whole first word, the text is shortened as any other: a word is
+    // never cut to make room for the end.
+    return beginning.isEmpty() ? elidedAtWord(text, metrics, width) : beginning + end;
 }
 
 } // namespace platform::text

@@ -16,7 +16,8 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
 
 // The same for a text whose last `keptEnd` characters must stay readable however short the line: the
 // coordinates that tell two places of one name apart are what sets them apart, so the name before them is
-// shortened instead. Where not even those characters fit, the whole text is shortened as above.
+// shortened instead. Where they leave no room for the name's first word, the whole text is shortened as
+// above.
 QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd);
 
 } // namespace platform::text

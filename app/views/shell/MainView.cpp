@@ -178,9 +178,11 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(16, 16, 16, 16);
     footerColumn->setSpacing(5);
-    // One line under the sections, like the zone under it: a long name ends at a word.
+    // The sidebar is narrow but has room below the sections: a long name (and the coordinates that tell a
+    // twin apart) runs over more lines rather than losing its end.
     footerName_ = new NameLabel(TextStyle::headline, Tone::primary, footer);
     footerName_->setObjectName(QStringLiteral("footerName"));
+    footerName_->setWordWrap(true);
     footerZone_ = new ToneLabel(TextStyle::caption, Tone::secondary, footer);
     footerZone_->setObjectName(QStringLiteral("footerZone"));
     footerColumn->addWidget(footerName_);
@@ -280,9 +282,7 @@ void MainView::refresh()
         }
     }
     if (const auto place = store_.effectivePlace()) {
-        // What tells a twin apart stays on the line; the name before it is shortened instead.
-        const PrayerCore::PlaceNames::ShownName shown = PrayerCore::PlaceNames::shown(*place, store_.preferences());
-        footerName_->setTextIfChanged(qs(shown.text()), qs(shown.distinction()).size());
+        footerName_->setTextIfChanged(qs(PrayerCore::PlaceNames::shown(*place, store_.preferences()).text()));
         footerZone_->setTextIfChanged(qs(place->timeZoneID));
     } else {
         footerName_->setTextIfChanged(qs(language.text("Welcome")));

@@ -28,9 +28,15 @@ void NameLabel::setTextIfChanged(const QString& value, qsizetype keptEnd)
     }
 }
 
+bool NameLabel::wrapsWhole() const
+{
+    // A word wider than the whole line would run off its edge: such a name is shortened as on one line.
+    return wordWrap() && QLabel::minimumSizeHint().width() <= width();
+}
+
 QString NameLabel::shownText() const
 {
-    if (wordWrap()) {
+    if (wrapsWhole()) {
         return text();
     }
     return platform::text::elidedAtWord(text(), QFontMetricsF(font()), contentsRect().width() - 2 * margin(),
@@ -50,7 +56,7 @@ QSize NameLabel::minimumSizeHint() const
 
 void NameLabel::paintEvent(QPaintEvent* event)
 {
-    if (wordWrap()) {
+    if (wrapsWhole()) {
         QLabel::paintEvent(event);
         return;
     }

@@ -23,7 +23,7 @@ public:
     void setTextIfChanged(const QString& text, qsizetype keptEnd = 0);
 
     // What the label shows at its present width: the whole text when it fits or wraps, else its
-    // beginning up to a word and "…".
+    // beginning up to a word and "…". A wrapping name with a word wider than the label is shortened so too.
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
@@ -32,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool wrapsWhole() const;
+
     qsizetype keptEnd_ = 0;
 };
 

@@ -75,7 +75,7 @@ void expectReadable(const QLabel& label, const QString& name)
     EXPECT_TRUE(node->text(QAccessible::Name).contains(name)) << node->text(QAccessible::Name).toStdString();
     EXPECT_TRUE(label.toolTip().contains(name)) << label.toolTip().toStdString();
     EXPECT_TRUE(insideAcross(label)) << "cut off at the side, " << label.width() << " wide";
-    if (label.wordWrap()) {
+    if (label.wordWrap() && shownText(label) == label.text()) {
         // Every word fits a line, and every line fits the height the label was given.
         EXPECT_LE(label.minimumSizeHint().width(), label.width());
         EXPECT_LE(label.heightForWidth(label.width()), label.height()) << label.width() << " wide";

@@ -100,7 +100,9 @@ TEST(WordElision, KeepsTheEndThatTellsTwinsApart)
         {twin, twin},
         {u"Bandung, West Java… · -7.40, 108.26"_qs, u"Bandung, West Java… · -7.40, 108.26"_qs},
         {u"Bandung… · -7.40, 108.26"_qs, u"Bandung… · -7.40, 108.26"_qs},
-        // Not even the end fits beside a shortened name: the whole text is shortened as any other.
+        // The end leaves no room for the first word: the whole text is shortened as any other, rather than
+        // a word cut to make room.
+        {u"Bandung, West…"_qs, u"Bandung, West…"_qs},
         {u"Bandung,…"_qs, u"Bandung…"_qs},
     };
     for (const Case& c : cases) {
