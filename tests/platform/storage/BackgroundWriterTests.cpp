@@ -158,9 +158,14 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     std::filesystem::create_directories(file);
     std::vector<std::string> heard;
     writer->setFailureHandler([&](const std::string& description) { heard.push_back(description); });
+    // The writer held, so that the change is looked up before its write has failed.
+    Gate gate;
+    writer->submit([&] { gate.waitFromWrite(); });
+    gate.waitUntilEntered();
 
     defaults.set("a", Value::integer(2));
     EXPECT_EQ(defaults.integer("a"), 2);
+    gate.open();
     writer->flush();
     executor.runAll();
     ASSERT_EQ(heard.size(), 1u);
