@@ -387,10 +387,16 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     ::chmod(locked.c_str(), 0755);
     EXPECT_TRUE(std::filesystem::is_empty(locked)) << "no temporary file left behind";
 
+    // The folder that is missing still refuses (the locked one no longer does).
     AppPreferences preferences = store->preferences();
     preferences.language = AppLanguage::indonesian();
     store->setPreferences(preferences);
+    store->setError(std::nullopt);
+    view->setSaveLocationChooser([&](QWidget*, const QString&, ExportKind) {
+        return std::optional<QString>(QString::fromStdString(refusing.front().string()));
+    });
     find<QPushButton>("exportCSV").click();
+    ASSERT_TRUE(store->error());
     EXPECT_TRUE(store->error()->starts_with("Ekspor gagal: ")) << *store->error();
 }
 
