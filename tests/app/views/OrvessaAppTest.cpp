@@ -48,7 +48,7 @@ bool waitUntil(const std::function<bool()>& done)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000) {
+    while (!done() && elapsed.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return done();

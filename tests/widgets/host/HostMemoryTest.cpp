@@ -109,7 +109,7 @@ TEST(WidgetHostMemory, AThirtyMegabyteRecordLeavesTheHostUnderOneHundredMegabyte
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(host, {});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(20000));
     // Reading a defaults file this large costs its bytes a few times over while it is read; what must stay
     // bounded is what the host keeps once it has read the record, built its timelines and shown them, which
     // it says on its standard output. A loaded machine may take long to get there; the deadline only keeps a

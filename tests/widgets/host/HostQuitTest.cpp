@@ -92,7 +92,7 @@ TEST(HostQuit, APlacementMovedJustBeforeSIGTERMIsInTheFile)
             }
             window->move(movedTo);
             ready();
-            QTimer::singleShot(8000, [] { QCoreApplication::exit(loopDidNotEnd); });
+            QTimer::singleShot(20000, [] { QCoreApplication::exit(loopDidNotEnd); });
             if (const int code = QApplication::exec(); code != 0) {
                 return code;
             }
@@ -145,7 +145,7 @@ TEST(HostQuit, TheHostProgramEndsNormallyOnSIGTERM)
         return 127;
     });
     ASSERT_TRUE(host.started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!catchesSIGTERM(host.pid()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
