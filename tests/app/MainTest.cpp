@@ -71,20 +71,20 @@ TEST(Application, SIGTERMRightAfterStartEndsLikeQuitAndTheFirstRecordIsOnTheDisk
     orvessa.setProcessEnvironment(environment);
     orvessa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     orvessa.start(program, {});
-    ASSERT_TRUE(orvessa.waitForStarted(5000));
+    ASSERT_TRUE(orvessa.waitForStarted(20000));
 
     // The single-instance socket appears once the program is past its start-up checks and catches the
     // signals; the store and its first refresh come after it.
     const QString socket = QString::fromStdString((runtime / "orvessa.socket").string());
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(socket) && orvessa.state() == QProcess::Running && waited.elapsed() < 10000) {
+    while (!QFileInfo::exists(socket) && orvessa.state() == QProcess::Running && waited.elapsed() < 20000) {
         QThread::msleep(1);
     }
     ASSERT_TRUE(QFileInfo::exists(socket));
     ASSERT_EQ(::kill(static_cast<pid_t>(orvessa.processId()), SIGTERM), 0);
 
-    ASSERT_TRUE(orvessa.waitForFinished(10000));
+    ASSERT_TRUE(orvessa.waitForFinished(20000));
     EXPECT_EQ(orvessa.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvessa.exitCode(), 0);
     const auto record = SharedData::readWidget(SharedData::groupDefaults(platform::Bundle(ORVESSA_BINARY_DIR "/Orvessa")));

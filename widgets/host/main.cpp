@@ -14,6 +14,7 @@
 #include "services/desktop/WidgetReloadListener.hpp"
 #include "services/desktop/XdgAutostartLoginItem.hpp"
 #include "widgets/host/HostInstance.hpp"
+#include "widgets/host/ShownProbe.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 #include "widgets/host/WidgetGallery.hpp"
 #include "widgets/host/WidgetHost.hpp"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
     if (host.restore() == 0 || options.isSet(galleryOption)) {
         host.showGallery();
     }
+    WidgetHost::installShownProbe(host);
     quitSignals.start();
     return QApplication::exec();
 }

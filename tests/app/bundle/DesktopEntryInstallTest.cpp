@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -109,11 +111,81 @@ std::vector<fs::path> entriesIn(const fs::path& prefix)
     return entries;
 }
 
-std::string install(const fs::path& prefix, const std::string& extra = {}, const std::string& environment = {})
+std::string install(const fs::path& prefix, const std::string& extra = {}, const std::string& environment = {},
+                    const fs::path& build = ORVESSA_BINARY_DIR)
 {
     const Run installed = run(environment + shellQuoted(ORVESSA_CMAKE_COMMAND) + " --install "
-                              + shellQuoted(ORVESSA_BINARY_DIR) + " --prefix " + shellQuoted(prefix.string()) + extra);
+                              + shellQuoted(build.string()) + " --prefix " + shellQuoted(prefix.string()) + extra);
     return installed.succeeded ? std::string() : installed.output.empty() ? "failed" : installed.output;
+}
+
+// Read and searched by everybody, written only by its owner: `path`, and all that is inside it.
+void makeReadableByAll(const fs::path& path)
+{
+    using fs::perms;
+    const auto open = [](const fs::path& entry) {
+        const bool runs = fs::is_directory(entry) || (fs::status(entry).permissions() & perms::owner_exec) != perms::none;
+        fs::permissions(entry, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read
+                                   | (runs ? perms::owner_exec | perms::group_exec | perms::others_exec : perms::none));
+    };
+    open(path);
+    if (fs::is_directory(path))
+        for (const auto& entry : fs::recursive_directory_iterator(path))
+            open(entry.path());
+}
+
+// A copy of the build's install in `copy`, readable by everybody and written only by its owner: each
+// folder's install script, with the source and build folders it names replaced by copy/source and
+// copy/build, and every file and folder the scripts install from. The build itself may sit where another
+// user cannot even look (a clone in a home folder that only its owner may open); the copy does not.
+// Returns the copy's build folder.
+fs::path readableCopyOfTheInstall(const fs::path& copy)
+{
+    // The build folder first: it may lie inside the source folder.
+    const std::vector<std::pair<std::string, std::string>> folders {
+        {fs::path(ORVESSA_BINARY_DIR).lexically_normal().string(), (copy / "build").string()},
+        {fs::path(ORVESSA_SOURCE_DIR).lexically_normal().string(), (copy / "source").string()},
+    };
+    const auto place = [](const fs::path& original, const fs::path& target) {
+        if (fs::exists(original) && !fs::exists(target)) {
+            fs::create_directories(target.parent_path());
+            fs::copy(original, target, fs::copy_options::recursive);
+        }
+    };
+
+    for (const auto& entry : fs::recursive_directory_iterator(ORVESSA_BINARY_DIR)) {
+        if (entry.path().filename() != "cmake_install.cmake")
+            continue;
+        std::ifstream in(entry.path());
+        std::string script;
+        for (std::string line; std::getline(in, line); script += line + "\n") {
+            if (line.starts_with('#'))
+                continue;
+            // Every path the line names in either folder, up to the end of its quoted or bracketed argument.
+            for (std::size_t at = 0; at < line.size(); ++at) {
+                for (const auto& [from, to] : folders) {
+                    const char next = line.compare(at, from.size(), from) == 0 ? line[at + from.size()] : '\0';
+                    if (next != '/' && next != '"' && next != ']')
+                        continue;
+                    const std::size_t end = std::min(line.find('"', at), line.find("]==]", at));
+                    std::string rest = line.substr(at + from.size(), end - at - from.size());
+                    while (rest.ends_with('/'))
+                        rest.pop_back();
+                    // (The other scripts are copied below, rewritten.)
+                    if (!rest.ends_with("/cmake_install.cmake"))
+                        place(from + rest, to + rest);
+                    line.replace(at, from.size(), to);
+                    at += to.size();
+                    break;
+                }
+            }
+        }
+        const fs::path target = copy / "build" / entry.path().lexically_relative(ORVESSA_BINARY_DIR);
+        fs::create_directories(target.parent_path());
+        std::ofstream(target) << script;
+    }
+    makeReadableByAll(copy);
+    return copy / "build";
 }
 
 TEST(DesktopEntryInstall, EveryEntryIsValidAndRunsTheProgramInstalledUnderThePrefix)
@@ -181,18 +253,24 @@ TEST(DesktopEntryInstall, AUserWhoCannotWriteTheBuildFolderInstallsFromIt)
     fs::create_directories(home);
     fs::create_directories(temporary);
     const fs::path prefix = home / ".local";
+    // The superuser's copy, which "nobody" may read but not write.
+    const fs::path build = readableCopyOfTheInstall(folder.path() / "copy");
 
-    // As "nobody", who may read the build folder but not write it; its own temporary folder, so that what
-    // the install leaves there can be seen.
+    // As "nobody"; its own temporary folder, so that what the install leaves there can be seen.
+    const std::string unreachable = "the temporary folder cannot be reached by the user who installs";
     const std::string outcome = storage_test::asOrdinaryUser(
         [&]() -> std::string {
-            if (::access(ORVESSA_BINARY_DIR, R_OK | X_OK) != 0)
+            if (::access(folder.path().c_str(), X_OK) != 0)
+                return unreachable;
+            if (::access(build.c_str(), R_OK | X_OK) != 0)
                 return "the build folder cannot be read by the user who installs";
-            if (::access(ORVESSA_BINARY_DIR, W_OK) == 0)
+            if (::access(build.c_str(), W_OK) == 0)
                 return "the build folder can be written by the user who installs: nothing to test";
-            return install(prefix, {}, "TMPDIR=" + shellQuoted(temporary.string()) + " ");
+            return install(prefix, {}, "TMPDIR=" + shellQuoted(temporary.string()) + " ", build);
         },
         {folder.path(), home, temporary});
+    if (outcome == unreachable)
+        GTEST_SKIP() << "the system's temporary folder (" << fs::temp_directory_path() << ") is closed to other users";
     ASSERT_EQ(outcome, "");
 
     EXPECT_TRUE(fs::is_empty(temporary)) << "the install cleans up after itself";

@@ -387,6 +387,7 @@ TEST_F(TimetableViewTest, AFolderThatRefusesTheFileGetsAnErrorAndNoPartialFile)
     ::chmod(locked.c_str(), 0755);
     EXPECT_TRUE(std::filesystem::is_empty(locked)) << "no temporary file left behind";
 
+    // The folder that is missing still refuses (the locked one no longer does).
     AppPreferences preferences = store->preferences();
     preferences.language = AppLanguage::indonesian();
     store->setPreferences(preferences);

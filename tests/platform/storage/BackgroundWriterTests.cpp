@@ -178,9 +178,14 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
         heard.push_back(failure.description);
         storage = failure.storage;
     });
+    // The writer held, so that the change is looked up before its write has failed.
+    Gate gate;
+    writer->submit([&] { gate.waitFromWrite(); });
+    gate.waitUntilEntered();
 
     defaults.set("a", Value::integer(2));
     EXPECT_EQ(defaults.integer("a"), 2);
+    gate.open();
     writer->flush();
     executor.runAll();
     ASSERT_EQ(heard.size(), 1u);

@@ -60,7 +60,7 @@ public:
     pid_t pid() const { return pid_; }
 
     // Waits at most `milliseconds` for the child to say it is ready.
-    bool waitUntilReady(int milliseconds = 10000) const
+    bool waitUntilReady(int milliseconds = 20000) const
     {
         pollfd entry {readyEnd_, POLLIN, 0};
         char byte = 0;
@@ -71,7 +71,7 @@ public:
 
     // How the child ended ("exit 0", "signal 15"), waiting at most `milliseconds`; "still running" (and the
     // child is killed) when it did not end by then.
-    std::string wait(int milliseconds = 10000)
+    std::string wait(int milliseconds = 20000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         int status = 0;

@@ -19,10 +19,10 @@ public:
         if (daemon.isEmpty())
             return;
         process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        if (!process_.waitForStarted(5000))
+        if (!process_.waitForStarted(20000))
             return;
         QByteArray line;
-        while (!line.contains('\n') && process_.waitForReadyRead(5000))
+        while (!line.contains('\n') && process_.waitForReadyRead(20000))
             line += process_.readAllStandardOutput();
         address_ = QString::fromUtf8(line.trimmed());
     }

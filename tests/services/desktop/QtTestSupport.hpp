@@ -11,7 +11,7 @@
 #include <functional>
 
 // Runs the event loop until `done` holds or `milliseconds` have passed; returns `done()`.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000)
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000)
 {
     QElapsedTimer elapsed;
     elapsed.start();

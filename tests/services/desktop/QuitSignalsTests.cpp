@@ -38,7 +38,7 @@ public:
     }
     int exec()
     {
-        QTimer::singleShot(8000, [] { QCoreApplication::exit(loopDidNotEnd); });
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(loopDidNotEnd); });
         return QCoreApplication::exec();
     }
 

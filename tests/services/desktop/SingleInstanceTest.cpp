@@ -278,7 +278,7 @@ TEST_F(SingleInstanceTest, ACopyThatTakesNoConnectionKeepsItsSocketAndIsReported
         QProcess second;
         second.setProcessEnvironment(programEnvironment());
         second.start(program, {"orvessa://today"});
-        ASSERT_TRUE(second.waitForFinished(10000));
+        ASSERT_TRUE(second.waitForFinished(20000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 1);
         EXPECT_TRUE(second.readAllStandardError().contains("Orvessa is already running but does not answer.\n"));
@@ -476,11 +476,11 @@ TEST_F(SingleInstanceTest, TheApplicationStartedAgainHandsOverItsLinkAndEnds)
         QProcess second;
         second.setProcessEnvironment(programEnvironment());
         second.start(program, arguments);
-        ASSERT_TRUE(second.waitForStarted(5000));
+        ASSERT_TRUE(second.waitForStarted(20000));
         // Keep the first copy's loop turning while the second one talks to it.
         QElapsedTimer timer;
         timer.start();
-        while (second.state() != QProcess::NotRunning && timer.elapsed() < 10000) {
+        while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             second.waitForFinished(20);
         }

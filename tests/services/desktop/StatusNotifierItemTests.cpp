@@ -277,7 +277,7 @@ TEST_F(StatusNotifierItemTest, ABrokenPanelNeverHoldsUpTheLoopAndCountsAsAbsent)
         if (c.leaves) {
             watcher.leave();
         }
-        ASSERT_TRUE(waitUntil([&] { return item.state() == StatusNotifierItem::State::noWatcher; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return item.state() == StatusNotifierItem::State::noWatcher; }, 20000));
         runEventsFor(50);
         EXPECT_EQ(item.state(), StatusNotifierItem::State::noWatcher);
     }

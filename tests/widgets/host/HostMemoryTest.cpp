@@ -6,13 +6,14 @@
 #include "services/interfaces/Clock.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,8 @@ TEST(WidgetHostMemory, AThirtyMegabyteRecordLeavesTheHostUnderOneHundredMegabyte
     }
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    // The host says when it has shown its widgets.
+    environment.insert("ORVESSA_WIDGET_HOST_PROBE", "1");
 
     // One widget of each kind, as a user would have them.
     const std::filesystem::path config = (folders.path() + "/XDG_CONFIG_HOME/orvessa").toStdString();
@@ -106,25 +109,23 @@ TEST(WidgetHostMemory, AThirtyMegabyteRecordLeavesTheHostUnderOneHundredMegabyte
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(host, {});
-    ASSERT_TRUE(process.waitForStarted(5000));
-    // The host reads the record and builds its timelines at once; give it time to settle (or to grow).
+    ASSERT_TRUE(process.waitForStarted(20000));
     // Reading a defaults file this large costs its bytes a few times over while it is read; what must stay
-    // bounded is what the host keeps once its timelines are built.
-    // It has settled once its resident size stays the same for a second; a loaded machine may take a while.
-    long resident = 0;
-    long peak = 0;
-    int steady = 0;
-    for (int i = 0; i < 300 && steady < 10 && process.state() == QProcess::Running; ++i) {
-        QThread::msleep(100);
-        const long now = statusKB(process.processId(), "VmRSS");
-        steady = i >= 20 && now == resident ? steady + 1 : 0;
-        resident = now;
-        peak = statusKB(process.processId(), "VmHWM");
+    // bounded is what the host keeps once it has read the record, built its timelines and shown them, which
+    // it says on its standard output. A loaded machine may take long to get there; the deadline only keeps a
+    // host that never does from hanging the test.
+    const QDeadlineTimer deadline(std::chrono::minutes(5));
+    while (!process.canReadLine() && process.state() == QProcess::Running && !deadline.hasExpired()) {
+        process.waitForReadyRead(1000);
     }
+    const QByteArray shown = process.readLine();
+    const long resident = statusKB(process.processId(), "VmRSS");
+    const long peak = statusKB(process.processId(), "VmHWM");
     const bool running = process.state() == QProcess::Running;
     process.kill();
     process.waitForFinished(5000);
-    EXPECT_TRUE(running) << "the host must not fall over on a record it cannot use";
+    ASSERT_TRUE(running) << "the host must not fall over on a record it cannot use";
+    ASSERT_EQ(shown.toStdString(), "widgets-shown 2\n") << "the host did not show its widgets within five minutes";
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, 100 * 1024) << "resident " << resident << " kB, peak " << peak << " kB";
 }

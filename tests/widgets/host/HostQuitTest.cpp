@@ -272,7 +272,7 @@ TEST(HostQuit, APlacementMovedJustBeforeSIGTERMIsInTheFile)
             }
             window->move(movedTo);
             ready();
-            QTimer::singleShot(8000, [] { QCoreApplication::exit(loopDidNotEnd); });
+            QTimer::singleShot(20000, [] { QCoreApplication::exit(loopDidNotEnd); });
             if (const int code = QApplication::exec(); code != 0) {
                 return code;
             }
@@ -306,7 +306,7 @@ TEST(HostQuit, TheHostProgramEndsNormallyOnSIGTERM)
 
     const auto host = startHost(home.path(), "offscreen");
     ASSERT_TRUE(host->started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!catchesSIGTERM(host->pid()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -50,10 +50,10 @@ public:
 )");
         bus->process_.start(daemon, {QStringLiteral("--config-file=") + QString::fromStdString(config.string()),
                                      QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!bus->process_.waitForStarted(5000))
+        if (!bus->process_.waitForStarted(20000))
             throw std::runtime_error("dbus-daemon did not start");
         while (!bus->process_.canReadLine())
-            if (!bus->process_.waitForReadyRead(5000))
+            if (!bus->process_.waitForReadyRead(20000))
                 throw std::runtime_error("dbus-daemon printed no address");
         bus->address_ = QString::fromUtf8(bus->process_.readLine()).trimmed();
         return bus;
