@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListView>
@@ -143,14 +144,28 @@ void chooseOnAction(QAbstractItemView& view, std::function<void(const QModelInde
         view, [](QAccessibleInterface* known) { return dynamic_cast<ListAccessible*>(known) != nullptr; });
 }
 
-void chooseOnAction(QComboBox& combo)
+namespace {
+
+// An open list whose entry is chosen by Enter, as the keyboard does it: its owner handles the key.
+void chooseByEnter(QAbstractItemView& list)
 {
-    QAbstractItemView* list = combo.view();
-    chooseOnAction(*list, [list](const QModelIndex& index) {
+    chooseOnAction(list, [list = &list](const QModelIndex& index) {
         list->setCurrentIndex(index);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(list, &enter);
     });
+}
+
+} // namespace
+
+void chooseOnAction(QComboBox& combo)
+{
+    chooseByEnter(*combo.view());
+}
+
+void chooseOnAction(QCompleter& completer)
+{
+    chooseByEnter(*completer.popup());
 }
 
 } // namespace Orvessa::ChoiceList
