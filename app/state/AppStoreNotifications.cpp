@@ -236,7 +236,7 @@ void AppStore::setLaunchAtLogin(bool enabled)
             item.unregisterItem();
         }
     } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
+        publish(error_, failureText(failure));
         return;
     }
     publish(loginEnabled_, item.status() == platform::LoginItemStatus::enabled);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -339,6 +340,17 @@ TEST_F(AppStoreNotifications, LaunchAtLogin)
     store->setLaunchAtLogin(false);
     EXPECT_EQ(store->error(), "The login item could not be removed.");
     EXPECT_FALSE(store->loginEnabled()) << "unchanged by a failed call";
+
+    // An autostart folder that cannot be made is told in the user's language, its path and reason too.
+    AppPreferences indonesian = store->preferences();
+    indonesian.language = AppLanguage::indonesian();
+    store->setPreferences(indonesian);
+    harness.loginItem.current = platform::LoginItemStatus::notRegistered;
+    harness.loginItem.storageFailure =
+        platform::StorageError(platform::StorageError::Action::createFolder, "/home/user/.config/autostart", EACCES);
+    store->setLaunchAtLogin(true);
+    EXPECT_EQ(store->error(), "Tidak dapat membuat folder /home/user/.config/autostart: Akses ditolak.");
+    EXPECT_FALSE(store->loginEnabled());
 
     StoreHarness enabled;
     enabled.loginItem.current = platform::LoginItemStatus::enabled;
