@@ -3,6 +3,7 @@
 #include "platform/storage/DocumentFile.hpp"
 
 #include <cerrno>
+#include <optional>
 
 namespace PrayerCore {
 
@@ -61,10 +62,36 @@ std::string storageErrorText(const platform::StorageError& error, const AppLangu
     return language.text(error.what());
 }
 
-std::string errorText(const std::exception& error, const AppLanguage& language)
+namespace {
+
+// The storage error that `error` is, or that it was raised for (std::throw_with_nested, at any depth), in
+// `language`; none when there is no such error.
+std::optional<std::string> storageCauseText(const std::exception& error, const AppLanguage& language)
 {
     if (const auto* storage = dynamic_cast<const platform::StorageError*>(&error)) {
         return storageErrorText(*storage, language);
+    }
+    const auto* wrapper = dynamic_cast<const std::nested_exception*>(&error);
+    if (wrapper == nullptr || !wrapper->nested_ptr()) {
+        return std::nullopt;
+    }
+    try {
+        std::rethrow_exception(wrapper->nested_ptr());
+    } catch (const std::exception& cause) {
+        return storageCauseText(cause, language);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string errorText(const std::exception& error, const AppLanguage& language)
+{
+    // An error raised because a file could not be kept is told by that storage error: its own description
+    // holds the same English sentence, which no translation can match.
+    if (std::optional<std::string> storage = storageCauseText(error, language)) {
+        return *std::move(storage);
     }
     return language.text(error.what());
 }

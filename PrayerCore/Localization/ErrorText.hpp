@@ -19,8 +19,9 @@ std::string systemReasonText(int error, const AppLanguage& language);
 // A storage error in `language`: what could not be done, to which file or folder, and why.
 std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language);
 
-// Any error's description in `language`: a storage error as above, any other's description looked up
-// as a translation key (shown unchanged where it has no translation).
+// Any error's description in `language`: a storage error as above, as is an error raised because of one
+// (std::throw_with_nested); any other's description looked up as a translation key (shown unchanged where
+// it has no translation).
 std::string errorText(const std::exception& error, const AppLanguage& language);
 
 } // namespace PrayerCore

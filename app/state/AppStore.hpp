@@ -154,9 +154,10 @@ private:
     // UserNotificationCenterDelegate
     void willPresentNotification(const PrayerCore::NotificationRequest& request,
                                  std::function<void(platform::NotificationPresentationOptions)> completion) override;
-    void notificationCenterDidFailToKeepRequests(const std::string& description) override;
-    // The reminder status line and the alert of a replacement that failed for `description`.
-    void reminderUpdateFailed(const std::string& description);
+    void notificationCenterDidFailToKeepRequests(const std::exception& failure) override;
+    // The reminder status line and the alert of a replacement that failed with `failure`, told in the
+    // current language.
+    void reminderUpdateFailed(const std::exception& failure);
 
     void loadStoredRecords();
     // Brings the failures of the records written in the background back to `error`.

@@ -1,6 +1,7 @@
 // Reminders, the notification permission, the test notification and the login item.
 #include "app/state/AppStore.hpp"
 
+#include "PrayerCore/Localization/ErrorText.hpp"
 #include "PrayerCore/Reminders/NotificationScheduler.hpp"
 #include "platform/tasks/Cancellation.hpp"
 
@@ -57,13 +58,13 @@ platform::Task<void> AppStore::replaceReminders(std::weak_ptr<AppStore*> weak,
     const Heliq::Date now = store->services_.clock.now();
 
     std::int64_t scheduled = 0;
-    std::optional<std::string> failure;
+    std::exception_ptr failure;
     try {
         scheduled = co_await NotificationScheduler::replace(std::move(reminders), sound, center, now);
     } catch (const platform::CancellationError&) {
         co_return;
-    } catch (const std::exception& error) {
-        failure = error.what();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
 
     store = lock(weak);
@@ -71,7 +72,11 @@ platform::Task<void> AppStore::replaceReminders(std::weak_ptr<AppStore*> weak,
         co_return;
     }
     if (failure) {
-        store->reminderUpdateFailed(*failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            store->reminderUpdateFailed(error);
+        }
         co_return;
     }
     if (!notificationsEnabled) {
@@ -170,15 +175,14 @@ platform::Task<void> AppStore::sendTestNotificationBody(std::weak_ptr<AppStore*>
     try {
         result = co_await NotificationScheduler::sendTest(sound, language, center);
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = errorText(error, language);
     }
     store = lock(weak);
     if (!store) {
         co_return;
     }
     if (failure) {
-        store->publish(store->notificationTestMessage_,
-                       AppMessage {"Test failed: {error}", {{"error", store->translated(*failure)}}});
+        store->publish(store->notificationTestMessage_, AppMessage {"Test failed: {error}", {{"error", *failure}}});
         store->publish(store->testingNotification_, false);
         co_return;
     }
@@ -193,16 +197,16 @@ platform::Task<void> AppStore::sendTestNotificationBody(std::weak_ptr<AppStore*>
     }
 }
 
-void AppStore::reminderUpdateFailed(const std::string& description)
+void AppStore::reminderUpdateFailed(const std::exception& failure)
 {
     publish(reminderMessage_, AppMessage {"Reminder update failed. Previous reminders may still be queued."});
-    publish(error_, translated("Could not schedule reminders: {error}", {{"error", translated(description)}}));
+    publish(error_, translated("Could not schedule reminders: {error}", {{"error", errorText(failure, preferences_.language)}}));
 }
 
-void AppStore::notificationCenterDidFailToKeepRequests(const std::string& description)
+void AppStore::notificationCenterDidFailToKeepRequests(const std::exception& failure)
 {
     // A replacement that looked done did not last: told the way a failed replacement is.
-    reminderUpdateFailed(description);
+    reminderUpdateFailed(failure);
 }
 
 void AppStore::willPresentNotification(const NotificationRequest&,
@@ -232,7 +236,7 @@ void AppStore::setLaunchAtLogin(bool enabled)
             item.unregisterItem();
         }
     } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
+        publish(error_, failureText(failure));
         return;
     }
     publish(loginEnabled_, item.status() == platform::LoginItemStatus::enabled);

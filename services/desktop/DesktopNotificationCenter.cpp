@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -26,6 +27,26 @@ using PrayerCore::TimeIntervalNotificationTrigger;
 [[noreturn]] void refuse(const std::string& why)
 {
     throw NotificationError(NotificationError::notificationUnavailable, why);
+}
+
+// The error of a change whose requests could not be kept for `cause`: a NotificationError with the cause
+// nested in it, so that whoever tells the user can tell the cause (a storage error: what failed, the
+// file, the system's reason) in the user's words. Its own description is for logs.
+std::exception_ptr keepingFailure(const std::exception_ptr& cause)
+{
+    std::string why = "Could not keep the pending notifications";
+    try {
+        std::rethrow_exception(cause);
+    } catch (const std::exception& error) {
+        why += std::string(": ") + error.what();
+        try {
+            std::throw_with_nested(NotificationError(NotificationError::notificationUnavailable, why));
+        } catch (...) {
+            return std::current_exception();
+        }
+    } catch (...) {
+    }
+    return std::make_exception_ptr(NotificationError(NotificationError::notificationUnavailable, why + "."));
 }
 
 } // namespace
@@ -49,14 +70,21 @@ DesktopNotificationCenter::DesktopNotificationCenter(const Clock& clock, std::fi
             const auto alive = center.lock();
             if (!alive)
                 return;
+            const std::exception_ptr refusal =
+                keepingFailure(failure.storage ? std::make_exception_ptr(*failure.storage)
+                                               : std::make_exception_ptr(std::runtime_error(description)));
             // The change that asked for this write was answered already: the delegate hears of it now,
-            // in the words a refused change would carry, and the next change writes the whole set again.
-            // Without a delegate the next change is refused with the reason, so it is not passed unseen.
-            if (UserNotificationCenterDelegate* delegate = (*alive)->delegate_)
-                delegate->notificationCenterDidFailToKeepRequests("Could not keep the pending notifications: " +
-                                                                  description);
-            else
-                (*alive)->failedWrite_ = description;
+            // with the error a refused change would carry, and the next change writes the whole set again.
+            // Without a delegate the next change is refused with it, so it is not passed unseen.
+            if (UserNotificationCenterDelegate* delegate = (*alive)->delegate_) {
+                try {
+                    std::rethrow_exception(refusal);
+                } catch (const std::exception& error) {
+                    delegate->notificationCenterDidFailToKeepRequests(error);
+                }
+            } else {
+                (*alive)->failedWrite_ = refusal;
+            }
         });
     }
     pending_ = file_.load();
@@ -118,15 +146,12 @@ Heliq::Date DesktopNotificationCenter::fireDate(const NotificationRequest& reque
 
 void DesktopNotificationCenter::commit(std::vector<Entry> entries)
 {
-    if (failedWrite_) {
-        const std::string why = std::exchange(*failedWrite_, {});
-        failedWrite_.reset();
-        refuse("Could not keep the pending notifications: " + why);
-    }
+    if (failedWrite_)
+        std::rethrow_exception(std::exchange(failedWrite_, nullptr));
     try {
         file_.save(entries);
-    } catch (const std::exception& error) {
-        refuse(std::string("Could not keep the pending notifications: ") + error.what());
+    } catch (...) {
+        std::rethrow_exception(keepingFailure(std::current_exception()));
     }
     pending_ = std::move(entries);
 }

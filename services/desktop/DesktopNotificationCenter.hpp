@@ -6,6 +6,7 @@
 #include "services/interfaces/Clock.hpp"
 #include "services/interfaces/UserNotificationCenter.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -78,10 +79,11 @@ public:
     Task<std::vector<PrayerCore::NotificationRequest>> pendingNotificationRequests() override;
     // Fails with NotificationError::notificationUnavailable when the trigger names no instant (a repeating
     // trigger, an interval that is not a positive finite number, fields the calendar cannot place) or the
-    // file cannot be written; the pending requests are then as they were.
+    // file cannot be written (the storage error nested in it); the pending requests are then as they were.
     Task<void> add(PrayerCore::NotificationRequest request) override;
-    // Throws NotificationError::notificationUnavailable when the file cannot be written; the pending
-    // requests are then as they were. Writes nothing when no identifier is pending.
+    // Throws NotificationError::notificationUnavailable when the file cannot be written (the storage error
+    // nested in it); the pending requests are then as they were. Writes nothing when no identifier is
+    // pending.
     void removePendingNotificationRequests(const std::vector<std::string>& identifiers) override;
 
     Task<PrayerCore::NotificationAuthorizationStatus> currentAuthorizationStatus() override;
@@ -107,8 +109,8 @@ private:
     // What was shown in the last day, by identifier and instant. A clock set back over a shown reminder
     // brings it into the next plan again; it is not taken a second time.
     std::vector<std::pair<std::string, Heliq::Date>> shown_;
-    // Why the last rewrite in the background failed, until the next change reports it.
-    std::optional<std::string> failedWrite_;
+    // The error of the last rewrite in the background that failed, until the next change reports it.
+    std::exception_ptr failedWrite_;
     // Shared with the delegate's completions, which may come after the center is gone.
     std::shared_ptr<DesktopNotificationCenter*> self_;
 };

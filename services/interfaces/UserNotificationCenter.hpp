@@ -4,6 +4,7 @@
 #include "PrayerCore/Reminders/PrayerNotificationAuthorization.hpp"
 #include "PrayerCore/Reminders/PrayerNotificationCenter.hpp"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -37,9 +38,10 @@ public:
     virtual void willPresentNotification(const PrayerCore::NotificationRequest& request,
                                          std::function<void(NotificationPresentationOptions)> completion) = 0;
     // Called on the main thread when a change the center already answered could not be kept where it
-    // outlives the program (a write finished later, off the main thread); `description` says why, as the
-    // error of a change refused for the same reason would. Centers that keep nothing never call it.
-    virtual void notificationCenterDidFailToKeepRequests(const std::string& description) { (void)description; }
+    // outlives the program (a write finished later, off the main thread); `failure` is the error a change
+    // refused for the same reason would carry (with the storage error nested in it, where there is one).
+    // Centers that keep nothing never call it.
+    virtual void notificationCenterDidFailToKeepRequests(const std::exception& failure) { (void)failure; }
 
 protected:
     UserNotificationCenterDelegate() = default;

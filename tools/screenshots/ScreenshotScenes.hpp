@@ -21,6 +21,9 @@ public:
     explicit SceneContext(PrayerCore::AppLanguage language) : language_(std::move(language)) {}
 
     AppStoreTesting::StoreHarness harness;
+    // A real notification center for the store instead of the harness's double (set it in the harness
+    // too); kept here until the store is gone.
+    std::unique_ptr<platform::UserNotificationCenter> notificationCenter;
     const PrayerCore::AppLanguage& language() const { return language_; }
 
     // Preferences with this rendering's language and a manual place (Jakarta unless given).

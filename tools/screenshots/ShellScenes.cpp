@@ -14,7 +14,9 @@
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Flight/SavedFlight.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
+#include "services/desktop/DesktopNotificationCenter.hpp"
 #include "services/desktop/Gazetteer.hpp"
+#include "tests/services/desktop/notifications/NotificationTestSupport.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace {
 
@@ -150,6 +154,34 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert-export-failed", QSize(560, 220), [](SceneC
             button->click();
         }
     }
+    QApplication::processEvents();
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
+    auto picture = std::make_unique<QLabel>();
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (box) {
+        picture->setPixmap(box->grab());
+    }
+    return picture;
+});
+
+// The alert of reminders that cannot be kept: a folder stands where their file goes.
+ORVESSA_SCREENSHOT_SCENE("shell-alert-reminders-failed", QSize(560, 220), [](SceneContext& c) {
+    const std::filesystem::path folder = c.harness.folder.path() / "orvessa";
+    std::filesystem::create_directories(folder / "pending-notifications.json");
+    c.notificationCenter = std::make_unique<platform::DesktopNotificationCenter>(
+        c.harness.clock, folder, std::make_unique<notification_test::FakeDeliverer>(),
+        std::make_unique<notification_test::FakeAlarm>());
+    c.harness.notificationCenter = c.notificationCenter.get();
+    PrayerCore::AppPreferences preferences = c.preferences();
+    preferences.notificationsEnabled = true;
+    Orvessa::AppStore& store = c.store(preferences);
+    const std::optional<std::string> error = store.error();
+    auto window = mainWindow(store);
+    window->resize(1020, 740);
+    new Orvessa::AppAlert(store, *window);
+    window->show();
+    store.setError(std::nullopt);
+    store.setError(error);
     QApplication::processEvents();
     auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
     auto picture = std::make_unique<QLabel>();

@@ -520,6 +520,7 @@ void LocationsView::build()
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     zonePicker_->setCompleter(completer);
+    ChoiceList::chooseOnAction(*completer);
     zoneLabel_->setBuddy(zonePicker_);
     grid->addWidget(zoneLabel_, 3, 0);
     grid->addWidget(zonePicker_, 3, 1);

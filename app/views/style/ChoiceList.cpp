@@ -1,16 +1,17 @@
 #include "app/views/style/ChoiceList.hpp"
 
+#include "app/views/style/ItemAccessible.hpp"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPersistentModelIndex>
-#include <QPointer>
 
-#include <map>
 #include <utility>
 
 namespace Orvessa::ChoiceList {
@@ -19,47 +20,24 @@ namespace {
 
 constexpr const char* chooserName = "orvessa.choiceList";
 
-// What choosing means in one view, and the entries a screen reader has been given, each made once so that
-// the reader finds the same entry again, and dropped when the rows change. A child of the view.
-class Chooser final : public QObject {
+// What choosing means in one view, beside the entries a screen reader has been given.
+class Chooser final : public ItemAccessible::Registry {
 public:
     Chooser(QAbstractItemView& view, std::function<void(const QModelIndex&)> choose)
-        : QObject(&view), view_(view), choose_(std::move(choose))
+        : Registry(view, chooserName), choose_(std::move(choose))
     {
-        setObjectName(QLatin1String(chooserName));
-        QAbstractItemModel* model = view.model();
-        connect(model, &QAbstractItemModel::rowsInserted, this, &Chooser::forget);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &Chooser::forget);
-        connect(model, &QAbstractItemModel::rowsMoved, this, &Chooser::forget);
-        connect(model, &QAbstractItemModel::modelReset, this, &Chooser::forget);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &Chooser::forget);
-    }
-    ~Chooser() override { forget(); }
-
-    static Chooser* of(const QObject* view)
-    {
-        return view ? dynamic_cast<Chooser*>(
-                   view->findChild<QObject*>(QLatin1String(chooserName), Qt::FindDirectChildrenOnly))
-                    : nullptr;
     }
 
-    int rowCount() const { return view_.model()->rowCount(view_.rootIndex()); }
+    static Chooser* of(const QObject* view) { return Registry::of<Chooser>(view, chooserName); }
+
+    int rowCount() const { return view().model()->rowCount(view().rootIndex()); }
     QModelIndex index(int row) const
     {
-        const auto* list = qobject_cast<const QListView*>(&view_);
-        return view_.model()->index(row, list ? list->modelColumn() : 0, view_.rootIndex());
+        const auto* list = qobject_cast<const QListView*>(&view());
+        return view().model()->index(row, list ? list->modelColumn() : 0, view().rootIndex());
     }
 
     QAccessibleInterface* entry(int row);
-    int rowOf(const QAccessibleInterface* entry) const
-    {
-        for (const auto& [row, id] : entries_) {
-            if (QAccessible::accessibleInterface(id) == entry) {
-                return row;
-            }
-        }
-        return -1;
-    }
 
     // Chooses the entry once the screen reader's call has returned: choosing may close the view's window,
     // and with it the entry the reader is acting on.
@@ -75,79 +53,14 @@ public:
             Qt::QueuedConnection);
     }
 
-    void forget()
-    {
-        const auto entries = std::exchange(entries_, {});
-        for (const auto& [row, id] : entries) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-
 private:
-    QAbstractItemView& view_;
     std::function<void(const QModelIndex&)> choose_;
-    std::map<int, QAccessible::Id> entries_;
 };
 
 // One entry: named, placed and in the states Qt gives a list entry, with the one action Press.
-class EntryAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class EntryAccessible final : public ItemAccessible::Item, public QAccessibleActionInterface {
 public:
-    EntryAccessible(QAbstractItemView* view, const QModelIndex& index) : view_(view), index_(index) {}
-
-    bool isValid() const override { return view_ && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-
-    QString text(QAccessible::Text type) const override
-    {
-        if (!isValid()) {
-            return {};
-        }
-        switch (type) {
-        case QAccessible::Name: {
-            const QString spoken = index_.data(Qt::AccessibleTextRole).toString();
-            return spoken.isEmpty() ? index_.data(Qt::DisplayRole).toString() : spoken;
-        }
-        case QAccessible::Description: return index_.data(Qt::AccessibleDescriptionRole).toString();
-        default: return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-
-    QRect rect() const override
-    {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect area = view_->visualRect(index_);
-        return QRect(view_->viewport()->mapToGlobal(area.topLeft()), area.size());
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        const QRect shown(view_->viewport()->mapToGlobal(QPoint(0, 0)), view_->viewport()->size());
-        state.invisible = !view_->isVisible() || !shown.intersects(rect());
-        const Qt::ItemFlags flags = index_.flags();
-        state.selectable = state.focusable = flags.testFlag(Qt::ItemIsSelectable);
-        state.disabled = !flags.testFlag(Qt::ItemIsEnabled);
-        state.selected = view_->selectionModel() != nullptr && view_->selectionModel()->isSelected(index_);
-        state.focused = view_->currentIndex() == index_;
-        return state;
-    }
+    EntryAccessible(QAbstractItemView* view, const QModelIndex& index) : Item(view, index, QAccessible::ListItem) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -156,33 +69,22 @@ public:
 
     QStringList actionNames() const override
     {
-        return isValid() && index_.flags().testFlag(Qt::ItemIsEnabled) ? QStringList {pressAction()} : QStringList {};
+        return isValid() && index().flags().testFlag(Qt::ItemIsEnabled) ? QStringList {pressAction()} : QStringList {};
     }
     void doAction(const QString& action) override
     {
         if (action == pressAction() && actionNames().contains(action)) {
-            if (Chooser* chooser = Chooser::of(view_)) {
-                chooser->chooseLater(index_);
+            if (Chooser* chooser = Chooser::of(view())) {
+                chooser->chooseLater(index());
             }
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPointer<QAbstractItemView> view_;
-    QPersistentModelIndex index_;
 };
 
 QAccessibleInterface* Chooser::entry(int row)
 {
-    if (const auto found = entries_.find(row); found != entries_.end()) {
-        if (QAccessibleInterface* known = QAccessible::accessibleInterface(found->second)) {
-            return known;
-        }
-    }
-    auto* made = new EntryAccessible(&view_, index(row));
-    entries_[row] = QAccessible::registerAccessibleInterface(made);
-    return made;
+    return interface(row, [this, row] { return new EntryAccessible(&view(), index(row)); });
 }
 
 // The view as a list of its entries, as Qt shows a list view, but with entries that are chosen.
@@ -203,7 +105,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const Chooser* chooser = Chooser::of(widget());
-        return chooser ? chooser->rowOf(child) : -1;
+        return chooser ? chooser->keyOf(child) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -238,21 +140,32 @@ void chooseOnAction(QAbstractItemView& view, std::function<void(const QModelInde
 {
     installFactory();
     new Chooser(view, std::move(choose));
-    // A screen reader that has read the view already holds Qt's interface for it: that one gives way.
-    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(&view);
-    if (known != nullptr && dynamic_cast<ListAccessible*>(known) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
-    }
+    ItemAccessible::replaceKnownInterface(
+        view, [](QAccessibleInterface* known) { return dynamic_cast<ListAccessible*>(known) != nullptr; });
 }
 
-void chooseOnAction(QComboBox& combo)
+namespace {
+
+// An open list whose entry is chosen by Enter, as the keyboard does it: its owner handles the key.
+void chooseByEnter(QAbstractItemView& list)
 {
-    QAbstractItemView* list = combo.view();
-    chooseOnAction(*list, [list](const QModelIndex& index) {
+    chooseOnAction(list, [list = &list](const QModelIndex& index) {
         list->setCurrentIndex(index);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(list, &enter);
     });
+}
+
+} // namespace
+
+void chooseOnAction(QComboBox& combo)
+{
+    chooseByEnter(*combo.view());
+}
+
+void chooseOnAction(QCompleter& completer)
+{
+    chooseByEnter(*completer.popup());
 }
 
 } // namespace Orvessa::ChoiceList

@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QCompleter;
 
 // Lists whose entries are chosen, as a screen reader reaches them. Qt offers a list entry's one action as
 // "Toggle", which only selects it: in a list where a click or Enter chooses the entry, that action would
@@ -21,5 +22,9 @@ void chooseOnAction(QAbstractItemView& view, std::function<void(const QModelInde
 // The same for the list a combo box opens: the action picks the entry as Enter in the open list does, so
 // the box changes and says that the user chose.
 void chooseOnAction(QComboBox& combo);
+
+// The same for the suggestions a completer pops up under its field: the action takes the suggestion as
+// Enter in the open list does, so the completer tells that it was chosen and the list closes.
+void chooseOnAction(QCompleter& completer);
 
 } // namespace Orvessa::ChoiceList

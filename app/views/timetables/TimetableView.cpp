@@ -4,6 +4,7 @@
 #include "app/views/today/CalculationNote.hpp"
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/style/NameLabel.hpp"
+#include "app/views/style/ReadOnlyTable.hpp"
 #include "app/views/style/Theme.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -424,6 +425,8 @@ void TimetableView::build()
     grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The days are only read: a screen reader meets cells that offer no action, as a click does nothing.
+    ReadOnlyTable::present(*grid_);
     column->addWidget(grid_, 1);
 
     note_ = new CalculationNote(store_, DailySchedule {});

@@ -7,6 +7,7 @@
 #include "PrayerCore/Flight/AirportCatalog.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
+#include "platform/storage/StorageError.hpp"
 #include "platform/tasks/Continuation.hpp"
 #include "platform/tasks/ManualExecutor.hpp"
 #include "tests/PrayerCore/Reminders/NotificationCenterDouble.hpp"
@@ -176,8 +177,11 @@ public:
     platform::LoginItemStatus current = platform::LoginItemStatus::notRegistered;
     platform::LoginItemStatus afterRegister = platform::LoginItemStatus::enabled;
     bool fails = false;
+    // Thrown by registerItem() instead, as a desktop's autostart file that cannot be written is.
+    std::optional<platform::StorageError> storageFailure;
     void registerItem() override
     {
+        if (storageFailure) throw *storageFailure;
         if (fails) throw std::runtime_error("The login item could not be registered.");
         current = afterRegister;
     }

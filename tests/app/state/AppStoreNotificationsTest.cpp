@@ -2,9 +2,16 @@
 
 #include "PrayerCore/Records/PrayerError.hpp"
 #include "PrayerCore/Reminders/NotificationScheduler.hpp"
+#include "PrayerCore/Reminders/NotificationError.hpp"
 #include "PrayerCore/Reminders/ReminderPlanner.hpp"
+#include "services/desktop/DesktopNotificationCenter.hpp"
+#include "tests/services/desktop/notifications/NotificationTestSupport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
 
 using namespace AppStoreTesting;
 
@@ -225,10 +232,70 @@ TEST_F(AppStoreNotifications, RemindersTheCenterCouldNotKeepAreToldLikeAFailedRe
 {
     auto store = harness.makeStore();
     ASSERT_NE(harness.notifications.delegate, nullptr);
-    harness.notifications.delegate->notificationCenterDidFailToKeepRequests(
-        "Could not keep the pending notifications: disk full");
+    harness.notifications.delegate->notificationCenterDidFailToKeepRequests(NotificationError(
+        NotificationError::notificationUnavailable, "Could not keep the pending notifications: disk full"));
     EXPECT_EQ(store->reminderText(), "Reminder update failed. Previous reminders may still be queued.");
     EXPECT_EQ(store->error(), "Could not schedule reminders: Could not keep the pending notifications: disk full");
+}
+
+// Reminders kept in a file that cannot be written: the alert says so wholly in the user's language, the
+// file and the system's reason included, whether the file is written at once or in the background (as in
+// the application, where the failure comes after the change was answered), and so does a test
+// notification that could not be kept.
+TEST_F(AppStoreNotifications, AnUnwritableRemindersFileIsToldWhollyInTheUsersLanguage)
+{
+    const struct {
+        const char* name;
+        AppLanguage language;
+        bool inBackground;
+        const char* alert;     // {file}: the pending file
+        const char* testLine;  // the test notification's line; none when the add is answered before the write
+    } cases[] = {
+        {"English", AppLanguage::english(), false,
+         "Could not schedule reminders: Could not read {file}: It is a folder, not a file. It was left as it is.",
+         "Test failed: Could not read {file}: It is a folder, not a file. It was left as it is."},
+        {"Indonesian", AppLanguage::indonesian(), false,
+         "Gagal menjadwalkan pengingat: Tidak dapat membaca {file}: Itu folder, bukan berkas. Berkas itu dibiarkan apa "
+         "adanya.",
+         "Notifikasi uji gagal: Tidak dapat membaca {file}: Itu folder, bukan berkas. Berkas itu dibiarkan apa adanya."},
+        {"Indonesian, written in the background", AppLanguage::indonesian(), true,
+         "Gagal menjadwalkan pengingat: Tidak dapat membaca {file}: Itu folder, bukan berkas. Berkas itu dibiarkan apa "
+         "adanya.",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        AppPreferences preferences = manualPreferences();
+        preferences.notificationsEnabled = true;
+        preferences.language = c.language;
+        h.storePreferences(preferences);
+        const std::filesystem::path folder = h.folder.path() / "orvessa";
+        const std::filesystem::path file = folder / "pending-notifications.json";
+        std::filesystem::create_directories(file);
+        const auto writer = c.inBackground ? std::make_shared<platform::BackgroundWriter>(h.executor) : nullptr;
+        platform::DesktopNotificationCenter center(h.clock, folder, std::make_unique<notification_test::FakeDeliverer>(),
+                                                  std::make_unique<notification_test::FakeAlarm>(), writer);
+        h.notificationCenter = &center;
+        auto store = h.makeStore();
+        h.settle();
+        if (writer) {
+            writer->flush();
+            h.settle();
+        }
+        auto withFile = [&](const char* text) {
+            QString filled = QString::fromUtf8(text);
+            return filled.replace("{file}", QString::fromStdString(file.string())).toStdString();
+        };
+        EXPECT_EQ(store->error(), withFile(c.alert));
+        EXPECT_EQ(store->reminderMessage().key, "Reminder update failed. Previous reminders may still be queued.");
+        if (c.testLine) {
+            platform::spawn(h.executor, store->sendTestNotification());
+            h.settle();
+            EXPECT_EQ(store->notificationTestText(), withFile(c.testLine));
+        }
+        store.reset();
+    }
 }
 
 TEST_F(AppStoreNotifications, NotificationSettingsFallBackToTheSystemSettings)
@@ -273,6 +340,17 @@ TEST_F(AppStoreNotifications, LaunchAtLogin)
     store->setLaunchAtLogin(false);
     EXPECT_EQ(store->error(), "The login item could not be removed.");
     EXPECT_FALSE(store->loginEnabled()) << "unchanged by a failed call";
+
+    // An autostart folder that cannot be made is told in the user's language, its path and reason too.
+    AppPreferences indonesian = store->preferences();
+    indonesian.language = AppLanguage::indonesian();
+    store->setPreferences(indonesian);
+    harness.loginItem.current = platform::LoginItemStatus::notRegistered;
+    harness.loginItem.storageFailure =
+        platform::StorageError(platform::StorageError::Action::createFolder, "/home/user/.config/autostart", EACCES);
+    store->setLaunchAtLogin(true);
+    EXPECT_EQ(store->error(), "Tidak dapat membuat folder /home/user/.config/autostart: Akses ditolak.");
+    EXPECT_FALSE(store->loginEnabled());
 
     StoreHarness enabled;
     enabled.loginItem.current = platform::LoginItemStatus::enabled;

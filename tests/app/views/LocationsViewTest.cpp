@@ -7,6 +7,8 @@
 #include "PrayerCore/Sharing/SharedData.hpp"
 #include "platform/calendar/TimeZone.hpp"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -205,6 +207,33 @@ TEST_F(LocationsViewTest, TheZonePickerOffersEveryIdentifierAndNarrowsAsYouType)
     find<QPushButton>("saveCoordinates").click();
     EXPECT_EQ(store->preferences().manualPlace->timeZoneID, "Asia/Makassar");
     EXPECT_EQ(view->zone(), "Asia/Makassar") << "the zone keeps its choice after saving";
+}
+
+// A screen reader's action on a zone the field suggests takes it, as Enter in the open suggestions does.
+TEST_F(LocationsViewTest, ASuggestedZoneIsChosenByTheScreenReadersAction)
+{
+    open();
+    auto& picker = find<QComboBox>("zone");
+    picker.lineEdit()->setFocus();
+    picker.lineEdit()->setText("makas");
+    QCompleter* completer = picker.completer();
+    completer->setCompletionPrefix("makas");
+    completer->complete();
+    QAbstractItemView* suggestions = completer->popup();
+    ASSERT_TRUE(suggestions->isVisible());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(suggestions);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 1);
+    QAccessibleInterface* entry = list->child(0);
+    EXPECT_EQ(entry->text(QAccessible::Name), "Asia/Makassar");
+    ASSERT_NE(entry->actionInterface(), nullptr);
+    ASSERT_EQ(entry->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+
+    entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->zone(), "Asia/Makassar");
+    EXPECT_EQ(picker.currentText(), "Asia/Makassar");
+    EXPECT_FALSE(suggestions->isVisible()) << "the suggestions close once one is chosen";
 }
 
 TEST_F(LocationsViewTest, ATypedZoneMustNameAZoneWhole)

@@ -12,10 +12,12 @@
 #include "platform/storage/AtomicFile.hpp"
 #include "tests/platform/storage/OrdinaryUser.hpp"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -297,6 +299,80 @@ TEST_F(TimetableViewTest, TheRamadanScreenHasItsColumnAndItsBannerOnlyDuringRama
     harness.timers.fire();
     harness.settle();
     EXPECT_FALSE(banner->isVisibleTo(&ramadan)) << "no banner outside Ramadan";
+}
+
+// The days only show: a click on them does nothing, so a screen reader's action on a cell has nothing to
+// do either, and no cell offers one. The table still reads as before: each cell by its text under its
+// column's header, by row and column, and the cell the arrow keys reached is the one in focus.
+TEST_F(TimetableViewTest, AScreenReaderReadsTheDaysFromCellsThatOfferNoAction)
+{
+    const struct {
+        const char* name;
+        bool ramadanOnly;
+        bool hijri;
+    } cases[] = {
+        {"a Gregorian month", false, false},
+        {"a Hijri month", false, true},
+        {"Ramadan", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        open(manualPreferences(), c.ramadanOnly);
+        if (c.hijri) {
+            find<QPushButton>("calendar.hijri").click();
+        }
+        QTableWidget& days = grid();
+        ASSERT_GT(days.rowCount(), 27);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&days);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->role(), QAccessible::Table);
+        EXPECT_EQ(table->text(QAccessible::Name), find<QLabel>("monthTitle").text());
+        QAccessibleTableInterface* rows = table->tableInterface();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->rowCount(), days.rowCount());
+        ASSERT_EQ(rows->columnCount(), days.columnCount());
+
+        // Whatever a screen reader walks to offers no action.
+        QStringList offered;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* child = table->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(table->indexOfChild(child), i);
+            if (QAccessibleActionInterface* actions = child->actionInterface(); actions && !actions->actionNames().isEmpty()) {
+                offered << child->text(QAccessible::Name) + ": " + actions->actionNames().join(", ");
+            }
+        }
+        EXPECT_EQ(offered.size(), 0) << offered.mid(0, 3).join(" | ").toStdString();
+        for (int r = 0; r < days.rowCount(); ++r) {
+            for (int col = 0; col < days.columnCount(); ++col) {
+                QAccessibleInterface* cell = rows->cellAt(r, col);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->role(), QAccessible::Cell);
+                EXPECT_EQ(cell->text(QAccessible::Name), days.item(r, col)->text());
+                QAccessibleTableCellInterface* place = cell->tableCellInterface();
+                ASSERT_NE(place, nullptr);
+                EXPECT_EQ(std::pair(place->rowIndex(), place->columnIndex()), std::pair(r, col));
+                const QList<QAccessibleInterface*> headers = place->columnHeaderCells();
+                ASSERT_EQ(headers.size(), 1);
+                EXPECT_EQ(headers.front()->text(QAccessible::Name), days.horizontalHeaderItem(col)->text());
+                EXPECT_EQ(cell->parent(), table);
+            }
+        }
+
+        // The keyboard moves through the days.
+        view->activateWindow();
+        QCoreApplication::processEvents();
+        days.setFocus();
+        ASSERT_TRUE(days.hasFocus());
+        days.setCurrentCell(2, 1);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(&days, &press);
+        }
+        EXPECT_EQ(table->focusChild(), rows->cellAt(3, 2));
+        EXPECT_TRUE(rows->cellAt(3, 2)->state().focused);
+    }
 }
 
 TEST_F(TimetableViewTest, ExportNamesAreTranslatedStemsWithTheirExtension)

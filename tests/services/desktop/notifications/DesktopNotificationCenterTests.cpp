@@ -3,6 +3,7 @@
 #include "PrayerCore/Reminders/NotificationError.hpp"
 #include "PrayerCore/Reminders/NotificationScheduler.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
+#include "platform/storage/StorageError.hpp"
 #include "tests/services/desktop/notifications/NotificationTestSupport.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
 #include <filesystem>
 #include <sys/stat.h>
 #include <memory>
@@ -429,13 +431,21 @@ public:
         else
             completion(options);
     }
-    void notificationCenterDidFailToKeepRequests(const std::string& description) override
+    void notificationCenterDidFailToKeepRequests(const std::exception& failure) override
     {
-        failures.push_back(description);
+        failures.push_back(failure.what());
+        try {
+            std::rethrow_if_nested(failure);
+        } catch (const platform::StorageError& cause) {
+            failedFiles.push_back(cause.path());
+        } catch (...) {
+        }
     }
 
     NotificationPresentationOptions options = NotificationPresentationOptions::none;
     std::vector<std::string> failures;
+    // The file of each failure's storage error, for the user's own words.
+    std::vector<std::filesystem::path> failedFiles;
     bool answersLater = false;
     std::vector<std::string> asked;
     std::vector<std::function<void(NotificationPresentationOptions)>> held;
@@ -563,6 +573,7 @@ TEST_F(DesktopNotificationCenterTest, AFailedBackgroundWriteIsToldToTheDelegateA
     EXPECT_EQ(delegate.failures,
               std::vector<std::string>{"Could not keep the pending notifications: Could not read " + file.string() +
                                        " before replacing it: it is not a regular file. It was left as it is."});
+    EXPECT_EQ(delegate.failedFiles, std::vector<std::filesystem::path>{file});
     EXPECT_TRUE(std::filesystem::is_fifo(file)) << "the pipe is not replaced by an ordinary file";
 
     std::filesystem::remove(file);
