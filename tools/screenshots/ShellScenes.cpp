@@ -120,6 +120,18 @@ ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-flight", QSize(320, 300), [](SceneCon
 ORVESSA_SCREENSHOT_SCENE("shell-menu-panel-noplace", QSize(320, 140),
                          [](SceneContext& c) { return panel(c.store(c.preferences(std::nullopt))); });
 
+// The application's alert open over `window`, drawn on a plain background.
+std::unique_ptr<QWidget> alertPicture(QWidget& window)
+{
+    auto* box = window.findChild<QMessageBox*>(QStringLiteral("appAlert"));
+    auto picture = std::make_unique<QLabel>();
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (box) {
+        picture->setPixmap(box->grab());
+    }
+    return picture;
+}
+
 // The application's alert as it opens over the main window, drawn on a plain background.
 ORVESSA_SCREENSHOT_SCENE("shell-alert", QSize(560, 220), [](SceneContext& c) {
     Orvessa::AppStore& store = c.store(c.preferences());
@@ -129,13 +141,7 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert", QSize(560, 220), [](SceneContext& c) {
     window->show();
     store.setError(std::string("Approve launch at login in System Settings → General → Login Items."));
     QApplication::processEvents();
-    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
-    auto picture = std::make_unique<QLabel>();
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (box) {
-        picture->setPixmap(box->grab());
-    }
-    return picture;
+    return alertPicture(*window);
 });
 
 // The alert of an export to a folder that is not there (a disk not mounted), from the timetable's button.
@@ -155,13 +161,7 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert-export-failed", QSize(560, 220), [](SceneC
         }
     }
     QApplication::processEvents();
-    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
-    auto picture = std::make_unique<QLabel>();
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (box) {
-        picture->setPixmap(box->grab());
-    }
-    return picture;
+    return alertPicture(*window);
 });
 
 // The alert of reminders that cannot be kept: a folder stands where their file goes.
@@ -183,13 +183,7 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert-reminders-failed", QSize(560, 220), [](Sce
     store.setError(std::nullopt);
     store.setError(error);
     QApplication::processEvents();
-    auto* box = window->findChild<QMessageBox*>(QStringLiteral("appAlert"));
-    auto picture = std::make_unique<QLabel>();
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (box) {
-        picture->setPixmap(box->grab());
-    }
-    return picture;
+    return alertPicture(*window);
 });
 
 // ---- a long place name ----

@@ -106,16 +106,6 @@ TEST(MenuView, OpenAppOpensTheMainSceneThenActivatesAndQuitAsksToQuit)
     EXPECT_EQ(requests, (std::vector<std::string> {"open main", "activate", "quit"}));
 }
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
 // What a screen reader reads, in the order it reads it: every named element that holds no other, top down.
 void readingOrder(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
 {

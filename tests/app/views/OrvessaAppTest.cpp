@@ -46,16 +46,6 @@ public:
     QString introspect(const QString&) const override { return QString(); }
 };
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
 void pressQuitShortcut(QWidget* window)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));

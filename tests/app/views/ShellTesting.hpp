@@ -10,8 +10,11 @@
 #include "PrayerCore/Flight/SavedFlight.hpp"
 #include "PrayerCore/Sharing/SharedData.hpp"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,17 @@ inline std::unique_ptr<AppStore> makeStore(StoreHarness& harness, const std::opt
     auto store = harness.makeStore();
     harness.settle();
     return store;
+}
+
+// Runs the event loop until `done` holds; the deadline only guards against a hang on a loaded machine.
+inline bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
 }
 
 // Moves the clock on and lets the store's 30-second timer fire.
