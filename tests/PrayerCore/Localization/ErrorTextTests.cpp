@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// With LOCPATH set, the C library's newlocale keeps the search path it builds from it and never frees it;
+// the leak checker of the sanitizer build would report those few bytes. Only that allocation is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+
 using namespace PrayerCore;
 using platform::StorageError;
 using Action = StorageError::Action;
