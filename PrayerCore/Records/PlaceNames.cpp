@@ -2,6 +2,8 @@
 
 #include "platform/text/UTF8.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,26 +14,10 @@ namespace PrayerCore::PlaceNames {
 namespace {
 
 // Characters of the Unicode category Cf (format): they change no glyph, so two names that differ only
-// by them read the same. Ranges as of Unicode 15.
+// by them read the same.
 bool isFormatCharacter(char32_t c)
 {
-    struct Range {
-        char32_t first;
-        char32_t last;
-    };
-    static constexpr Range ranges[] = {
-        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-        {0xE0020, 0xE007F},
-    };
-    for (const Range& range : ranges) {
-        if (c >= range.first && c <= range.last) {
-            return true;
-        }
-    }
-    return false;
+    return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
 }
 
 // The text as it reads: format characters left out. Malformed bytes stay, so they still count.

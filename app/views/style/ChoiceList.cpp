@@ -122,26 +122,12 @@ private:
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 };
 
-void installFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-            auto* view = qobject_cast<QAbstractItemView*>(object);
-            return view != nullptr && Chooser::of(view) != nullptr ? new ListAccessible(view) : nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 void chooseOnAction(QAbstractItemView& view, std::function<void(const QModelIndex&)> choose)
 {
-    installFactory();
     new Chooser(view, std::move(choose));
-    ItemAccessible::replaceKnownInterface(
-        view, [](QAccessibleInterface* known) { return dynamic_cast<ListAccessible*>(known) != nullptr; });
+    ItemAccessible::presentThrough<ListAccessible, Chooser>(view);
 }
 
 namespace {

@@ -47,6 +47,23 @@ private:
 // factory installed for it now gives. `ours` tells the new kind apart.
 void replaceKnownInterface(QAbstractItemView& view, const std::function<bool(QAccessibleInterface*)>& ours);
 
+// Has screen readers meet `view`, which holds a registry of the kind `Kind` (found by Kind::of), through
+// an `Accessible` from now on: a factory, installed once for the kind, makes one for every such view, and
+// the interface Qt may already have handed out for `view` gives way to it.
+template <typename Accessible, typename Kind, typename View>
+void presentThrough(View& view)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            auto* candidate = qobject_cast<View*>(object);
+            return candidate != nullptr && Kind::of(candidate) != nullptr ? new Accessible(candidate) : nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+    replaceKnownInterface(view, [](QAccessibleInterface* known) { return dynamic_cast<Accessible*>(known) != nullptr; });
+}
+
 // One item of a view: named by its accessible text (its display text without one), placed where the view
 // shows it, in the states its flags, the selection and the current index give it, with no children and
 // no action. Subclasses add the role's own interfaces.

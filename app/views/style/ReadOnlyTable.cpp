@@ -292,26 +292,12 @@ private:
     QTableView* view() const { return static_cast<QTableView*>(widget()); }
 };
 
-void installFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-            auto* view = qobject_cast<QTableView*>(object);
-            return view != nullptr && Cells::of(view) != nullptr ? new TableAccessible(view) : nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 void present(QTableView& view)
 {
-    installFactory();
     new Cells(view);
-    ItemAccessible::replaceKnownInterface(
-        view, [](QAccessibleInterface* known) { return dynamic_cast<TableAccessible*>(known) != nullptr; });
+    ItemAccessible::presentThrough<TableAccessible, Cells>(view);
 }
 
 } // namespace Orvessa::ReadOnlyTable
