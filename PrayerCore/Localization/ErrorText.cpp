@@ -13,6 +13,12 @@ using Action = platform::StorageError::Action;
 
 std::string notRegularFileText(const AppLanguage& language) { return language.text("It is not a regular file"); }
 
+bool isEnglish(const AppLanguage& language)
+{
+    const std::string locale = language.locale();
+    return locale == "en" || locale.starts_with("en_") || locale.starts_with("en-");
+}
+
 } // namespace
 
 std::string systemReasonText(int error, const AppLanguage& language)
@@ -26,9 +32,24 @@ std::string systemReasonText(int error, const AppLanguage& language)
     case EFBIG: return language.text("The file is too large");
     case EISDIR: return language.text("It is a folder, not a file");
     case ENOTDIR: return language.text("Part of the path is not a folder");
+    case EIO: return language.text("The disk reported an input/output error");
+    case EDQUOT: return language.text("The disk quota is used up");
+    case ENAMETOOLONG: return language.text("The name is too long");
+    case ELOOP: return language.text("Too many links in the path, or a link that leads to itself");
+    case EMLINK: return language.text("There are too many links to the file or folder");
+    case EMFILE:
+    case ENFILE: return language.text("Too many files are open");
+    case EBUSY:
+    case ETXTBSY: return language.text("It is in use");
+    case EXDEV: return language.text("It cannot be moved to another file system");
     default: break;
     }
-    return platform::systemErrorMessage(error, language.locale());
+    // The C library's own words follow LANGUAGE, not the language the user chose here: only English is
+    // taken from it (its messages are written in English), and any other language gets the number.
+    if (isEnglish(language)) {
+        return platform::systemErrorMessageInEnglish(error);
+    }
+    return language.text("System error {number}", {{"number", language.number(error)}});
 }
 
 std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language)

@@ -11,9 +11,10 @@
 // parts instead, the path shown as it is.
 namespace PrayerCore {
 
-// The reason the system gave for a failure (an errno value) in `language`: the common ones from the
-// translation tables, any other in the C library's own words, in the language where the system has it
-// and in English otherwise.
+// The reason the system gave for a failure (an errno value) in `language`: the ones a user meets when
+// saving or exporting from the translation tables; any other in the C library's words for English, and as
+// a translated "System error N" for any other language (the C library would answer in the language of
+// LANGUAGE, or in English).
 std::string systemReasonText(int error, const AppLanguage& language);
 
 // A storage error in `language`: what could not be done, to which file or folder, and why.

@@ -28,6 +28,9 @@ constexpr double tickSeconds = 30.0;
 constexpr const char* settingsUnreadableText =
     "Saved settings could not be read. The original data has been preserved. Reset settings to start again.";
 constexpr const char* flightUnreadableText = "Saved flight could not be read. Remove the saved flight to start again.";
+// A change the store keeps, but whose record could not be written, and why.
+constexpr const char* changeNotSavedText =
+    "This change applies until the application quits, but it was not saved. {error}";
 
 // The earlier release kept its preferences in a domain of its own; the preview build in another.
 std::string legacyDomain(const std::optional<std::string>& bundleIdentifier)
@@ -172,7 +175,11 @@ void AppStore::watchBackgroundWrites()
             writer->setFailureHandler([weak](const platform::BackgroundWriter::Failure& failure) {
                 if (auto store = weak.lock()) {
                     AppStore& self = **store;
-                    self.publish(self.error_, failure.storage ? self.failureText(*failure.storage) : failure.description);
+                    // The change was taken when it was asked for, and the store goes on with it: only the
+                    // file missed it.
+                    const std::string reason = failure.storage ? self.failureText(*failure.storage)
+                                                               : self.translated(failure.description);
+                    self.publish(self.error_, self.translated(changeNotSavedText, {{"error", reason}}));
                 }
             });
         }
@@ -330,22 +337,34 @@ void AppStore::storePreferences(bool overUnreadable)
         publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
-    if (!storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); },
-                     SharedData::preferencesValueReads, &AppStore::settingsFileUnreadable, overUnreadable)) {
+    const StoreOutcome outcome =
+        storeRecord(SharedData::preferencesKey, [this] { return preferences_.toJSON(); },
+                    SharedData::preferencesValueReads, &AppStore::settingsFileUnreadable, changeNotSavedText,
+                    overUnreadable);
+    // The changed preferences are the store's already: one that the disk refused still applies until
+    // quitting, as the alert says, so the schedule follows it.
+    if (outcome == StoreOutcome::refused) {
         return;
     }
     refresh();
 }
 
-bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
-                           const platform::UserDefaults::ValueCheck& readable, void (AppStore::*whenUnreadable)(),
-                           bool overUnreadable)
+AppStore::StoreOutcome AppStore::storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                                             const platform::UserDefaults::ValueCheck& readable,
+                                             void (AppStore::*whenUnreadable)(), const char* notWritten,
+                                             bool overUnreadable)
 {
     // Both a record that cannot be written as JSON and a write the disk refuses are reported, not passed
     // over: the user would otherwise believe the setting was kept. A write in the background reports
     // through the handler of watchBackgroundWrites().
+    std::string bytes;
     try {
-        const std::string bytes = SharedData::storedJSONText(record());
+        bytes = SharedData::storedJSONText(record());
+    } catch (const std::exception& failure) {
+        publish(error_, failureText(failure));
+        return StoreOutcome::refused;
+    }
+    try {
         if (!services_.storage.standard) {
             throw std::runtime_error("No folder for the settings was found.");
         }
@@ -356,20 +375,21 @@ bool AppStore::storeRecord(std::string_view key, const std::function<PrayerCore:
             const auto stored = services_.storage.standard->lookup(key);
             if (stored.status == platform::UserDefaults::LookupStatus::unreadable) {
                 settingsFileUnreadable();
-                return false;
+                return StoreOutcome::refused;
             }
             if (stored.value && !readable(*stored.value)) {
                 (this->*whenUnreadable)();
-                return false;
+                return StoreOutcome::refused;
             }
         }
         // The check goes with the write too: a value damaged after the look above is still kept aside.
         services_.storage.standard->set(key, platform::PropertyListValue::data(bytes), readable);
     } catch (const std::exception& failure) {
-        publish(error_, failureText(failure));
-        return false;
+        // The alert says what became of the change, then why, with the path and the system's reason.
+        publish(error_, translated(notWritten, {{"error", errorText(failure, preferences_.language)}}));
+        return StoreOutcome::notWritten;
     }
-    return true;
+    return StoreOutcome::stored;
 }
 
 void AppStore::resetSettings()

@@ -165,13 +165,19 @@ private:
     std::optional<PrayerCore::FlightPhase> flightPhase() const;
     std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
     void failRefresh(const std::string& description);
-    // Writes the record's JSON under `key` in the application's defaults; false (with `error` set) when
-    // it cannot be encoded or written. A settings file that cannot be read is left as it is (see
-    // settingsFileUnreadable()), and so is a value under `key` that `readable` refuses (then
-    // `whenUnreadable` runs), unless `overUnreadable`, when what cannot be read is kept beside the new file.
-    bool storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
-                     const platform::UserDefaults::ValueCheck& readable, void (AppStore::*whenUnreadable)(),
-                     bool overUnreadable = false);
+    enum class StoreOutcome {
+        stored,     // written, or handed to the background writer
+        refused,    // not encodable, or over something that cannot be read: nothing written, no refresh
+        notWritten  // the disk (or a missing settings folder) refused the write
+    };
+    // Writes the record's JSON under `key` in the application's defaults. `error` is set when it cannot
+    // be encoded, or to `notWritten` (a text with the placeholder {error} for the reason) when it cannot
+    // be written. A settings file that cannot be read is left as it is (see settingsFileUnreadable()), and
+    // so is a value under `key` that `readable` refuses (then `whenUnreadable` runs), unless
+    // `overUnreadable`, when what cannot be read is kept beside the new file.
+    StoreOutcome storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
+                             const platform::UserDefaults::ValueCheck& readable, void (AppStore::*whenUnreadable)(),
+                             const char* notWritten, bool overUnreadable = false);
     // savePreferences(), and with `overUnreadable` the save of a reset, the user's word to start again.
     void storePreferences(bool overUnreadable);
     // The settings file cannot be read, or its preferences cannot: the same as unreadable stored

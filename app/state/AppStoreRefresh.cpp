@@ -152,8 +152,9 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
     SavedFlight record {plan, active};
     // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
     // the background fails later: then the alert says so and the file keeps the flight before.)
-    if (!storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); }, &AppStore::flightValueReads,
-                     &AppStore::storedFlightUnreadable)) {
+    if (storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); }, &AppStore::flightValueReads,
+                    &AppStore::storedFlightUnreadable, "The flight was not saved. {error}")
+        != StoreOutcome::stored) {
         return;
     }
     publish(savedFlight_, std::move(record));
@@ -176,7 +177,8 @@ void AppStore::removeFlight()
         }
     } catch (const std::exception& failure) {
         // The flight stays stored, so it stays on screen too.
-        publish(error_, failureText(failure));
+        publish(error_, translated("The flight was not removed. {error}",
+                                   {{"error", errorText(failure, preferences_.language)}}));
         return;
     }
     publish(savedFlight_, std::nullopt);

@@ -42,8 +42,6 @@ std::string describe(StorageError::Action action, const std::filesystem::path& p
     return text;
 }
 
-bool isEnglish(std::string_view locale) { return locale == "en" || locale.starts_with("en_"); }
-
 } // namespace
 
 StorageError::StorageError(Action action, std::filesystem::path path, int systemError)
@@ -56,25 +54,15 @@ StorageError StorageError::notRegularFile(Action action, std::filesystem::path p
     return StorageError(describe(action, path, 0, true), action, path, 0, true);
 }
 
-std::string systemErrorMessage(int error, std::string_view locale)
+std::string systemErrorMessageInEnglish(int error)
 {
-    // The C library's messages are written in English, so its own locale gives them as written (and,
-    // unlike an English locale, is not redirected by the LANGUAGE variable).
-    locale_t chosen = locale_t(nullptr);
-    if (!locale.empty() && !isEnglish(locale)) {
-        const std::string name(locale);
-        for (const std::string& candidate : {name + ".UTF-8", name + ".utf8", name}) {
-            chosen = ::newlocale(LC_ALL_MASK, candidate.c_str(), locale_t(nullptr));
-            if (chosen)
-                break;
-        }
-    }
-    if (!chosen)
-        chosen = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (!chosen)
+    // The C library's messages are written in English, so its own locale gives them as written; unlike an
+    // English locale, it is not redirected by LANGUAGE either.
+    const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!c)
         return std::system_category().message(error);
-    std::string message = ::strerror_l(error, chosen);
-    ::freelocale(chosen);
+    std::string message = ::strerror_l(error, c);
+    ::freelocale(c);
     return message;
 }
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -63,8 +62,8 @@ private:
     bool notRegularFile_ = false;
 };
 
-// The C library's message for a system error number in the language of `locale` (an identifier such as
-// "id_ID"), where the system has that locale and a translation; in English otherwise.
-std::string systemErrorMessage(int error, std::string_view locale);
+// The C library's message for a system error number, in English as it is written, whatever the process's
+// locale and the LANGUAGE variable say.
+std::string systemErrorMessageInEnglish(int error);
 
 } // namespace platform

@@ -247,4 +247,51 @@ ORVESSA_SCREENSHOT_SCENE("long-name-main-locations", QSize(850, 620), [](SceneCo
     return window;
 });
 
+// Two saved places of the longest name, told apart by their coordinates, the second in use: where the
+// name wraps, the coordinates and the zone stay whole on their line.
+PrayerCore::AppPreferences longTwinPreferences(const SceneContext& c)
+{
+    const std::vector<PrayerCore::Place> places = longPlaces(c);
+    PrayerCore::Place first = places.empty() ? PrayerCore::Place::jakarta() : places.back();
+    PrayerCore::Place second = first;
+    second.id = PrayerCore::UUID::random();
+    second.latitude = first.latitude + 0.37;
+    second.longitude = first.longitude - 0.41;
+    PrayerCore::AppPreferences preferences = c.preferences(second);
+    preferences.savedPlaces = {first, second};
+    return preferences;
+}
+
+ORVESSA_SCREENSHOT_SCENE("long-twins-main-today", QSize(850, 620),
+                         [](SceneContext& c) { return mainWindow(c.store(longTwinPreferences(c))); });
+
+ORVESSA_SCREENSHOT_SCENE("long-twins-main-timetable", QSize(850, 620), [](SceneContext& c) {
+    return mainWindow(c.store(longTwinPreferences(c)), Orvessa::AppSection::timetable);
+});
+
+ORVESSA_SCREENSHOT_SCENE("long-twins-main-locations", QSize(850, 620), [](SceneContext& c) {
+    return mainWindow(c.store(longTwinPreferences(c)), Orvessa::AppSection::locations);
+});
+
+ORVESSA_SCREENSHOT_SCENE("long-twins-menu-panel", QSize(320, 430),
+                         [](SceneContext& c) { return panel(c.store(longTwinPreferences(c))); });
+
+// The alert of a setting the disk refuses: the settings file is a link into a folder that is gone.
+ORVESSA_SCREENSHOT_SCENE("shell-alert-settings-not-saved", QSize(560, 260), [](SceneContext& c) {
+    Orvessa::AppStore& store = c.store(c.preferences());
+    const std::filesystem::path file = c.harness.standard().file();
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(c.harness.folder.path() / "gone" / "standard.plist", file);
+    auto window = mainWindow(store);
+    window->resize(1020, 740);
+    new Orvessa::AppAlert(store, *window);
+    window->show();
+    PrayerCore::AppPreferences changed = store.preferences();
+    changed.advanceMinutes = 10;
+    store.setPreferences(changed);
+    store.savePreferences();
+    QApplication::processEvents();
+    return alertPicture(*window);
+});
+
 } // namespace

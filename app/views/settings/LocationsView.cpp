@@ -60,6 +60,17 @@ bool blankOfSpacesAndTabs(const QString& text)
     return true;
 }
 
+// A caption that wraps without breaking inside the coordinates or the zone it holds.
+NameLabel* wrappingCaption(const QString& text = QString())
+{
+    auto* label = new NameLabel;
+    label->setWordWrap(true);
+    label->setFont(ViewStyle::scaledFont(label->font(), ViewStyle::captionScale));
+    ViewStyle::makeSecondary(*label);
+    label->setText(text);
+    return label;
+}
+
 QWidget* placeColumn(const Place& place)
 {
     auto* column = new QWidget;
@@ -70,7 +81,7 @@ QWidget* placeColumn(const Place& place)
     auto* name = new NameLabel;
     name->setObjectName("placeName");
     name->setWordWrap(true);
-    QLabel* zone = ViewStyle::caption(qs(place.timeZoneID));
+    NameLabel* zone = wrappingCaption(qs(place.timeZoneID));
     zone->setObjectName("placeZone");
     rows->addWidget(name);
     rows->addWidget(zone);
@@ -423,7 +434,7 @@ void LocationsView::build()
         store_.savePreferences();
         store_.requestLocation();
     });
-    systemCoordinates_ = ViewStyle::caption(QString());
+    systemCoordinates_ = wrappingCaption();
     systemCoordinates_->setObjectName("systemCoordinates");
     system->addWidget(systemCoordinates_);
     saveCurrent_ = new QPushButton;

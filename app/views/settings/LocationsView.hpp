@@ -29,6 +29,7 @@ class Task;
 namespace Orvessa {
 
 class AppStore;
+class NameLabel;
 
 // The Locations screen: where prayer times are computed. Four sections: follow the system location,
 // the saved places (with the Jakarta and Makkah presets), a city search through the geocoder, and typed
@@ -115,7 +116,7 @@ private:
     std::vector<std::pair<QGroupBox*, const char*>> sections_;
     QLabel* locationStatus_ = nullptr;
     QPushButton* useMyLocation_ = nullptr;
-    QLabel* systemCoordinates_ = nullptr;
+    NameLabel* systemCoordinates_ = nullptr;
     QPushButton* saveCurrent_ = nullptr;
     QLabel* savedEmpty_ = nullptr;
     QWidget* savedRows_ = nullptr;

@@ -1,9 +1,12 @@
 #include "app/views/style/NameLabel.hpp"
 
+#include "platform/text/WholeRuns.hpp"
 #include "platform/text/WordElision.hpp"
 
 #include <QPainter>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace Orvessa {
 
@@ -28,10 +31,82 @@ void NameLabel::setTextIfChanged(const QString& value, qsizetype keptEnd)
     }
 }
 
+QString NameLabel::wrappedText() const
+{
+    if (wrappedFrom_ != text()) {
+        wrappedFrom_ = text();
+        wrapped_ = platform::text::withWholeRuns(wrappedFrom_);
+    }
+    return wrapped_;
+}
+
+bool NameLabel::joinsRuns() const
+{
+    return wordWrap() && wrappedText() != text();
+}
+
 bool NameLabel::wrapsWhole() const
 {
-    // A word wider than the whole line would run off its edge: such a name is shortened as on one line.
-    return wordWrap() && QLabel::minimumSizeHint().width() <= width();
+    // A word (or a run kept whole) wider than the whole line would run off its edge: such a name is
+    // shortened as on one line.
+    return wordWrap() && minimumSizeHint().width() <= width();
+}
+
+QSize NameLabel::wrappedSizeForWidth(int width) const
+{
+    // As QLabel measures plain text that wraps, with the characters that keep the runs whole.
+    const QString shown = wrappedText();
+    const QFontMetrics metrics = fontMetrics();
+    const int align = QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+    int horizontalExtra = 2 * margin();
+    int verticalExtra = horizontalExtra;
+    int indentation = indent();
+    if (indentation < 0 && frameWidth() != 0) {
+        indentation = metrics.horizontalAdvance(u'x') - 2 * margin();
+    }
+    if (indentation > 0) {
+        if ((align & Qt::AlignLeft) != 0 || (align & Qt::AlignRight) != 0) {
+            horizontalExtra += indentation;
+        }
+        if ((align & Qt::AlignTop) != 0 || (align & Qt::AlignBottom) != 0) {
+            verticalExtra += indentation;
+        }
+    }
+    const QMargins contents = contentsMargins();
+    const QSize contentsExtra(contents.left() + contents.right(), contents.top() + contents.bottom());
+    // Without centring, which only rounds.
+    const int flags = (align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap;
+    const bool preferred = width < 0;
+    if (preferred) {
+        width = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
+    }
+    width -= horizontalExtra + contentsExtra.width();
+    QRect bounds = metrics.boundingRect(0, 0, width, 2000, flags, shown);
+    // The width it prefers is about the golden ratio, as QLabel's.
+    if (preferred && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2) {
+        bounds = metrics.boundingRect(0, 0, width / 2, 2000, flags, shown);
+    }
+    if (preferred && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4) {
+        bounds = metrics.boundingRect(0, 0, width / 4, 2000, flags, shown);
+    }
+    return (QSize(bounds.width() + horizontalExtra, bounds.height() + verticalExtra) + contentsExtra)
+        .expandedTo(minimumSize());
+}
+
+QSize NameLabel::sizeHint() const
+{
+    if (joinsRuns()) {
+        return wrappedSizeForWidth(-1);
+    }
+    return QLabel::sizeHint();
+}
+
+int NameLabel::heightForWidth(int width) const
+{
+    if (joinsRuns()) {
+        return wrappedSizeForWidth(width).height();
+    }
+    return QLabel::heightForWidth(width);
 }
 
 QString NameLabel::shownText() const
@@ -45,6 +120,12 @@ QString NameLabel::shownText() const
 
 QSize NameLabel::minimumSizeHint() const
 {
+    if (joinsRuns()) {
+        // As wide as the widest word or run kept whole; as high as the text on one line, or as it
+        // prefers to be when that is lower.
+        return {wrappedSizeForWidth(0).width(),
+                std::min(wrappedSizeForWidth(QWIDGETSIZE_MAX).height(), wrappedSizeForWidth(-1).height())};
+    }
     if (wordWrap()) {
         return QLabel::minimumSizeHint();
     }
@@ -56,12 +137,30 @@ QSize NameLabel::minimumSizeHint() const
 
 void NameLabel::paintEvent(QPaintEvent* event)
 {
-    if (wrapsWhole()) {
+    if (wrapsWhole() && !joinsRuns()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
     drawFrame(&painter);
+    if (wrapsWhole()) {
+        // Drawn as QLabel draws wrapped plain text, from the characters that keep the runs whole.
+        const QString shown = wrappedText();
+        const bool rightToLeft = shown.isRightToLeft();
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const int align = QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        if (indent() > 0) {
+            if ((align & Qt::AlignLeft) != 0) {
+                area.setLeft(area.left() + indent());
+            } else if ((align & Qt::AlignRight) != 0) {
+                area.setRight(area.right() - indent());
+            }
+        }
+        const int flags = align | Qt::TextWordWrap
+                          | (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
+        return;
+    }
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const int align = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::AlignAbsolute | Qt::TextSingleLine;
     // The ellipsis follows the name's own direction, not the window's: "Santa Cruz…" in a mirrored window too.

@@ -74,6 +74,17 @@ TEST(ErrorText, TheCommonSystemReasonsComeFromTheTables)
         {EFBIG, "The file is too large", "Berkas terlalu besar"},
         {EISDIR, "It is a folder, not a file", "Itu folder, bukan berkas"},
         {ENOTDIR, "Part of the path is not a folder", "Sebagian jalurnya bukan folder"},
+        {EIO, "The disk reported an input/output error", "Disk melaporkan kesalahan masukan/keluaran"},
+        {EDQUOT, "The disk quota is used up", "Kuota disk sudah habis"},
+        {ENAMETOOLONG, "The name is too long", "Namanya terlalu panjang"},
+        {ELOOP, "Too many links in the path, or a link that leads to itself",
+         "Terlalu banyak tautan di jalurnya, atau ada tautan yang mengarah ke dirinya sendiri"},
+        {EMLINK, "There are too many links to the file or folder", "Terlalu banyak tautan ke berkas atau folder itu"},
+        {EMFILE, "Too many files are open", "Terlalu banyak berkas yang terbuka"},
+        {ENFILE, "Too many files are open", "Terlalu banyak berkas yang terbuka"},
+        {EBUSY, "It is in use", "Sedang digunakan"},
+        {ETXTBSY, "It is in use", "Sedang digunakan"},
+        {EXDEV, "It cannot be moved to another file system", "Tidak dapat dipindahkan ke sistem berkas lain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.english);
@@ -82,41 +93,47 @@ TEST(ErrorText, TheCommonSystemReasonsComeFromTheTables)
     }
 }
 
-// Any other reason is the C library's message: in English for English, and in the user's language where
-// the system has its locale. A locale built into a folder of the test's own (LOCPATH) shows both sides
-// on any machine that has the locale sources and the C library's Indonesian messages.
-TEST(ErrorText, AnyOtherReasonIsTheCLibrarysOwnInTheLanguageWhereTheSystemHasIt)
+// The C library's words follow LANGUAGE (a desktop often sets "en_US:en"), not the language chosen in the
+// program. Whatever LANGUAGE says, and whether or not the system could give the C library's Indonesian,
+// an export into a folder that is a link to itself is told wholly in Indonesian, and a reason outside the
+// tables too, by its number; English keeps the C library's own English words.
+TEST(ErrorText, TheReasonIsInTheUsersLanguageWhateverLANGUAGESays)
 {
-    // LANGUAGE would choose the messages' language over the locale's. (The C library remembers a locale it
-    // did not find in a folder, so each half has a folder of its own.)
-    const ScopedVariable language("LANGUAGE", std::nullopt);
-    {
-        storage_test::TemporaryFolder none;
-        const ScopedVariable path("LOCPATH", none.path().string());
-        EXPECT_EQ(systemReasonText(ELOOP, english), "Too many levels of symbolic links");
-        EXPECT_EQ(systemReasonText(EXDEV, english), "Invalid cross-device link");
-        // No Indonesian locale: English, rather than nothing.
-        EXPECT_EQ(systemReasonText(ELOOP, indonesian), "Too many levels of symbolic links");
-    }
+    storage_test::TemporaryFolder folder;
+    const std::filesystem::path loop = folder.path() / "loop";
+    std::filesystem::create_symlink("loop", loop);
+    const std::filesystem::path file = loop / "Prayer-Times.csv";
 
+    // A folder of locales of the test's own, with the Indonesian locale built into it where this system
+    // has its sources (the C library remembers a locale it did not find in a folder, so it starts empty).
     storage_test::TemporaryFolder locales;
+    const bool indonesianLocale =
+        std::filesystem::exists("/usr/share/i18n/locales/id_ID")
+        && std::system(("localedef -i id_ID -f UTF-8 '" + (locales.path() / "id_ID.UTF-8").string() + "' >/dev/null 2>&1")
+                           .c_str())
+               == 0;
     const ScopedVariable path("LOCPATH", locales.path().string());
 
-    if (!std::filesystem::exists("/usr/share/i18n/locales/id_ID")
-        || !std::filesystem::exists("/usr/share/locale/id/LC_MESSAGES/libc.mo")) {
-        GTEST_SKIP() << "this system has no Indonesian locale sources or C library messages";
+    for (const std::optional<std::string>& variable :
+         {std::optional<std::string>("en_US:en"), std::optional<std::string>("de"), std::optional<std::string>()}) {
+        SCOPED_TRACE("LANGUAGE=" + variable.value_or("(none)") + (indonesianLocale ? ", id_ID built" : ""));
+        const ScopedVariable language("LANGUAGE", variable);
+        try {
+            platform::DocumentFile::write(file, "Date,Fajr\n");
+            ADD_FAILURE() << "a path through a link to itself was written";
+        } catch (const StorageError& error) {
+            ASSERT_EQ(error.systemError(), ELOOP) << error.what();
+            EXPECT_EQ(errorText(error, indonesian),
+                      "Tidak dapat menulis " + file.string()
+                          + ": Terlalu banyak tautan di jalurnya, atau ada tautan yang mengarah ke dirinya sendiri.");
+            EXPECT_EQ(errorText(error, english),
+                      "Could not write " + file.string() + ": Too many links in the path, or a link that leads to itself.");
+        }
+        EXPECT_EQ(systemReasonText(ENOTSUP, indonesian), "Kesalahan sistem 95");
+        EXPECT_EQ(systemReasonText(EPROTO, indonesian), "Kesalahan sistem 71");
+        EXPECT_EQ(systemReasonText(ENOTSUP, english), "Operation not supported");
+        EXPECT_EQ(systemReasonText(EPROTO, english), "Protocol error");
     }
-    const std::string build = "localedef -i id_ID -f UTF-8 '" + (locales.path() / "id_ID.UTF-8").string()
-                              + "' >/dev/null 2>&1";
-    if (std::system(build.c_str()) != 0 || !std::filesystem::exists(locales.path() / "id_ID.UTF-8")) {
-        GTEST_SKIP() << "localedef could not build the Indonesian locale";
-    }
-    const std::string loop = systemReasonText(ELOOP, indonesian);
-    EXPECT_FALSE(loop.empty());
-    EXPECT_NE(loop, "Too many levels of symbolic links");
-    EXPECT_EQ(loop.find("symbolic"), std::string::npos) << loop;
-    // English stays English, whatever locales the system has.
-    EXPECT_EQ(systemReasonText(ELOOP, english), "Too many levels of symbolic links");
 }
 
 TEST(ErrorText, StorageErrorsAreToldFromTranslatedPartsAroundThePath)

@@ -108,8 +108,10 @@ TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
     }
     harness.standardWriter->flush();
     harness.settle();
-    // Told from its parts, the path and the system's reason included, as the alert shows it.
-    EXPECT_EQ(store->error(), "Could not read " + file.string() + ": It is a folder, not a file. It was left as it is.");
+    // Told from its parts, the path and the system's reason included, as the alert shows it, after what
+    // became of the change.
+    EXPECT_EQ(store->error(), "This change applies until the application quits, but it was not saved. Could not read "
+                                  + file.string() + ": It is a folder, not a file. It was left as it is.");
     // What the disk holds is what the defaults say again.
     EXPECT_FALSE(harness.backgroundStandard->value(SharedData::preferencesKey));
 }

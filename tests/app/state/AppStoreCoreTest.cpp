@@ -303,6 +303,74 @@ TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
     EXPECT_EQ(storage_test::readBytes(file), before);
 }
 
+// A settings folder that takes no new files (read-only, as the user may find it): the alert says what
+// became of the change, that it holds until quitting but was not saved, and then why, with the folder
+// and the system's reason, in the user's language. In the background, as the application writes, the
+// change was taken before the disk refused it; written at once, a flight refused is not taken at all.
+TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
+{
+    const std::string keptEnglish = "This change applies until the application quits, but it was not saved. ";
+    const std::string keptIndonesian = "Perubahan ini berlaku sampai aplikasi ditutup, tetapi tidak tersimpan. ";
+    const struct {
+        const char* name;
+        bool background;
+        bool flight;
+        AppLanguage language;
+        std::string lead;   // the alert before the folder's path
+        std::string reason; // and after it
+        bool kept;          // the store goes on with the change
+    } cases[] = {
+        {"settings, in the background", true, false, AppLanguage::english(), keptEnglish + "Could not create a file in ",
+         ": Permission denied.", true},
+        {"settings, in the background, in Indonesian", true, false, AppLanguage::indonesian(),
+         keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
+        {"settings, written at once, in Indonesian", false, false, AppLanguage::indonesian(),
+         keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
+        {"flight, in the background, in Indonesian", true, true, AppLanguage::indonesian(),
+         keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
+        {"flight, written at once", false, true, AppLanguage::english(),
+         "The flight was not saved. Could not create a file in ", ": Permission denied.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        // The widgets' record lives elsewhere: only the settings folder refuses.
+        h.groupAvailable = false;
+        if (c.background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        AppPreferences preferences = manualPreferences();
+        preferences.language = c.language;
+        h.storePreferences(preferences);
+        const std::filesystem::path folder = h.folder.path();
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        // Permissions do not bind the superuser (as whom CI runs): there the store runs as an ordinary user.
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.settle();
+                if (c.flight) {
+                    store->saveFlight(jakartaToJeddah(h.clock.current + 86400), true);
+                } else {
+                    AppPreferences changed = store->preferences();
+                    changed.advanceMinutes = 7;
+                    store->setPreferences(changed);
+                    store->savePreferences();
+                }
+                if (h.standardWriter) {
+                    h.standardWriter->flush();
+                }
+                h.settle();
+                const bool kept = c.flight ? store->savedFlight().has_value()
+                                           : store->preferences().advanceMinutes == 7 && store->schedule().has_value();
+                return store->error().value_or("no error") + (kept ? " | kept" : " | not kept");
+            },
+            {folder, h.standard().file()});
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, c.lead + folder.string() + c.reason + (c.kept ? " | kept" : " | not kept"));
+    }
+}
+
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)
 {
     struct Case {
@@ -433,9 +501,13 @@ TEST_F(AppStoreCore, ASaveTheDiskRefusesIsToldInTheUsersLanguage)
     const struct {
         AppLanguage language;
         std::string told;
+        std::string settingsKept; // before it, for the settings, which stay changed until quitting
+        std::string flightNotSaved;
     } cases[] = {
-        {AppLanguage::english(), "Could not open the folder " + gone.string() + ": No such file or folder."},
-        {AppLanguage::indonesian(), "Tidak dapat membuka folder " + gone.string() + ": Berkas atau folder tidak ditemukan."},
+        {AppLanguage::english(), "Could not open the folder " + gone.string() + ": No such file or folder.",
+         "This change applies until the application quits, but it was not saved. ", "The flight was not saved. "},
+        {AppLanguage::indonesian(), "Tidak dapat membuka folder " + gone.string() + ": Berkas atau folder tidak ditemukan.",
+         "Perubahan ini berlaku sampai aplikasi ditutup, tetapi tidak tersimpan. ", "Penerbangan tidak disimpan. "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language.rawValue());
@@ -444,11 +516,11 @@ TEST_F(AppStoreCore, ASaveTheDiskRefusesIsToldInTheUsersLanguage)
         store->setPreferences(preferences);
         store->setError(std::nullopt);
         store->savePreferences();
-        EXPECT_EQ(store->error(), c.told);
+        EXPECT_EQ(store->error(), c.settingsKept + c.told);
 
         store->setError(std::nullopt);
         store->saveFlight(jakartaToJeddah(harness.clock.current + 86400), true);
-        EXPECT_EQ(store->error(), c.told);
+        EXPECT_EQ(store->error(), c.flightNotSaved + c.told);
         EXPECT_FALSE(store->savedFlight());
     }
 }

@@ -3,6 +3,7 @@
 // whole name (over as many lines as it needs) or ends it at a word with "…", never cut inside a word or
 // by the edge of what holds it; screen readers and the tooltip always get the whole name.
 #include "tests/app/views/ShellTesting.hpp"
+#include "tests/app/views/WrappedLines.hpp"
 
 #include "app/views/settings/LocationsView.hpp"
 #include "app/views/shell/MainView.hpp"
@@ -67,7 +68,8 @@ QString shownText(const QLabel& label)
     return name != nullptr ? name->shownText() : label.text();
 }
 
-void expectReadable(const QLabel& label, const QString& name)
+// `zone`, when the line holds one, stays whole on one line where the name wraps.
+void expectReadable(const QLabel& label, const QString& name, const QString& zone = QString())
 {
     ASSERT_TRUE(label.isVisibleTo(label.window()));
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&label));
@@ -79,6 +81,10 @@ void expectReadable(const QLabel& label, const QString& name)
         // Every word fits a line, and every line fits the height the label was given.
         EXPECT_LE(label.minimumSizeHint().width(), label.width());
         EXPECT_LE(label.heightForWidth(label.width()), label.height()) << label.width() << " wide";
+        if (const auto* wrapping = qobject_cast<const Orvessa::NameLabel*>(&label); wrapping && !zone.isEmpty()) {
+            const QStringList lines = ViewTesting::wrappedLines(*wrapping);
+            EXPECT_TRUE(ViewTesting::onOneLine(lines, zone)) << lines.join(QStringLiteral(" / ")).toStdString();
+        }
     } else {
         const QString shown = shownText(label);
         const QFontMetricsF metrics(label.font());
@@ -176,7 +182,7 @@ TEST_P(LongPlaceNameTest, EveryLabelShowsTheWholeNameOrEndsItAtAWord)
             }
             ASSERT_NE(label, nullptr) << "no label shows " << place->name;
             EXPECT_EQ(label->text(), whole);
-            expectReadable(*label, name);
+            expectReadable(*label, name, spot.withZone ? qs(place->timeZoneID) : QString());
         }
     }
 }
