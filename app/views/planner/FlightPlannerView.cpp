@@ -660,7 +660,8 @@ void FlightPlannerView::openAirportSearch(Endpoint endpoint)
     }
     airportSelection_ = endpoint;
     sheet_ = new AirportSearchView(
-        store_, [this, endpoint](const FlightAirport& airport) { selectAirport(airport, endpoint); }, this);
+        store_, endpoint == Endpoint::origin ? AirportSearchView::Side::departure : AirportSearchView::Side::arrival,
+        [this, endpoint](const FlightAirport& airport) { selectAirport(airport, endpoint); }, this);
     sheet_->setWindowModality(Qt::WindowModal);
     connect(sheet_, &QDialog::finished, this, [this] {
         airportSelection_.reset();
