@@ -79,9 +79,8 @@ AirportSearchView::AirportSearchView(AppStore& store, Side side,
     ViewStyle::nameClearButton(*field_, qs(language.text("Clear text")));
     column->addWidget(field_);
 
-    status_ = ViewStyle::caption(QString(), this);
+    status_ = new ToneLabel(ViewStyle::TextStyle::caption, ViewStyle::Tone::secondary, this);
     status_->setObjectName("airportSearch.status");
-    status_->setWordWrap(false);
     column->addWidget(status_);
 
     // The hint lies over the (then empty) list, centred, in the same grid cell.
