@@ -140,7 +140,10 @@ void AirportSearchView::setQuery(std::string query)
     }
     status_->setText(status);
     status_->setVisible(!status.isEmpty());
-    field_->setAccessibleDescription(status);
+    // Set only when it changes: each setting is heard, and another letter with as many matches says nothing new.
+    if (field_->accessibleDescription() != status) {
+        field_->setAccessibleDescription(status);
+    }
 }
 
 bool AirportSearchView::eventFilter(QObject* watched, QEvent* event)
@@ -151,8 +154,12 @@ bool AirportSearchView::eventFilter(QObject* watched, QEvent* event)
         if (watched == field_ && plain && key->key() == Qt::Key_Down && list_->count() > 0) {
             // Into the results, at the one already highlighted (after going back up) or else the first.
             const QList<QListWidgetItem*> highlighted = list_->selectedItems();
-            list_->setCurrentItem(highlighted.isEmpty() ? list_->item(0) : highlighted.first());
+            QListWidgetItem* target = highlighted.isEmpty() ? list_->item(0) : highlighted.first();
+            // The focus first and then the result: a screen reader hears the result last, as the one now
+            // in hand. (Taking the focus makes the first result current without highlighting it.)
             list_->setFocus(Qt::OtherFocusReason);
+            list_->setCurrentItem(nullptr);
+            list_->setCurrentItem(target);
             return true;
         }
         if (watched == list_ && plain && key->key() == Qt::Key_Up && list_->currentRow() <= 0) {

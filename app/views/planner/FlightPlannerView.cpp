@@ -663,12 +663,16 @@ void FlightPlannerView::openAirportSearch(Endpoint endpoint)
         store_, endpoint == Endpoint::origin ? AirportSearchView::Side::departure : AirportSearchView::Side::arrival,
         [this, endpoint](const FlightAirport& airport) { selectAirport(airport, endpoint); }, this);
     sheet_->setWindowModality(Qt::WindowModal);
-    connect(sheet_, &QDialog::finished, this, [this] {
+    connect(sheet_, &QDialog::finished, this, [this, endpoint] {
         airportSelection_.reset();
         if (sheet_) {
             sheet_->deleteLater();
             sheet_ = nullptr;
         }
+        // The keyboard goes on where it left off, on the button that now reads the airport just chosen,
+        // whatever had the focus before the sheet opened (a screen reader's press moves no focus).
+        Side& side = endpoint == Endpoint::origin ? *departureSide_ : *arrivalSide_;
+        side.button->setFocus(Qt::OtherFocusReason);
     });
     sheet_->open();
 }

@@ -565,6 +565,8 @@ TEST_F(FlightPlannerViewTest, TheSearchIsUsedByKeys)
         EXPECT_FALSE(view->airportSearch());
         ASSERT_TRUE(view->destination());
         EXPECT_EQ(view->destination()->code, code);
+        // The keyboard goes on from the button that opened the search.
+        EXPECT_EQ(view->focusWidget(), button(*view, "flight.destination"));
     }
 }
 
