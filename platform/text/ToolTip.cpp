@@ -9,8 +9,9 @@ QString plainToolTip(const QString& text)
     if (!Qt::mightBeRichText(text)) {
         return text;
     }
-    // Line breaks stay line breaks; runs of spaces fold into one, as anywhere in a tooltip that wraps.
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // Kept on its lines as written, as a plain tooltip is: Qt would otherwise wrap rich text at a width of
+    // its own choosing, even a short name.
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace platform::text

@@ -669,8 +669,8 @@ void FlightPlannerView::openAirportSearch(Endpoint endpoint)
             sheet_->deleteLater();
             sheet_ = nullptr;
         }
-        // The keyboard goes on where it left off, on the button that now reads the airport just chosen,
-        // whatever had the focus before the sheet opened (a screen reader's press moves no focus).
+        // The keyboard goes on from the button that opened the sheet, which reads the airport now set,
+        // whatever had the focus before (a screen reader's press on the button moves no focus).
         Side& side = endpoint == Endpoint::origin ? *departureSide_ : *arrivalSide_;
         side.button->setFocus(Qt::OtherFocusReason);
     });
