@@ -52,6 +52,7 @@ ORVESSA_SCREENSHOT_SCENE("planner-window", QSize(760, 740), [](Screenshots::Scen
 
 ORVESSA_SCREENSHOT_SCENE("planner-airport-search", QSize(620, 460), [](Screenshots::SceneContext& context) {
     auto sheet = std::make_unique<Orvessa::AirportSearchView>(context.store(context.preferences()),
+                                                              Orvessa::AirportSearchView::Side::departure,
                                                               [](const PrayerCore::FlightAirport&) {});
     if (auto* field = sheet->findChild<QLineEdit*>("airportSearch.query")) {
         field->setText("jakarta");
@@ -61,6 +62,7 @@ ORVESSA_SCREENSHOT_SCENE("planner-airport-search", QSize(620, 460), [](Screensho
 
 ORVESSA_SCREENSHOT_SCENE("planner-airport-search-empty", QSize(620, 460), [](Screenshots::SceneContext& context) {
     return std::unique_ptr<QWidget>(new Orvessa::AirportSearchView(context.store(context.preferences()),
+                                                                   Orvessa::AirportSearchView::Side::arrival,
                                                                    [](const PrayerCore::FlightAirport&) {}));
 });
 

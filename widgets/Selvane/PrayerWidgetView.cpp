@@ -11,6 +11,7 @@
 #include "widgets/Selvane/ViewText.hpp"
 #include "widgets/Selvane/WidgetBody.hpp"
 #include "widgets/Selvane/WidgetQiblaView.hpp"
+#include "platform/text/ToolTip.hpp"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -94,7 +95,7 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     place->setKeptEnd(QString::fromStdString(shown.distinction()).size());
     place->setFont(weighted(place->font(), QFont::Medium));
     // A long name ends at a word; pointing at it, or a screen reader, gives the whole name.
-    place->setToolTip(place->text());
+    place->setToolTip(platform::text::plainToolTip(place->text()));
     place->setAccessibleName(place->text());
     WidgetKit::privacySensitive(place);
     stack->addWidget(place);

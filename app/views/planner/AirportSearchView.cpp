@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,13 +43,15 @@ QWidget* resultRow(const PrayerCore::FlightAirport& airport, QWidget* parent)
 
 } // namespace
 
-AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const PrayerCore::FlightAirport&)> select,
-                                     QWidget* parent)
+AirportSearchView::AirportSearchView(AppStore& store, Side side,
+                                     std::function<void(const PrayerCore::FlightAirport&)> select, QWidget* parent)
     : QDialog(parent), store_(store), select_(std::move(select))
 {
     setObjectName("airportSearch");
     const PrayerCore::AppLanguage& language = store_.preferences().language;
-    setWindowTitle(qs(language.text("Choose airport")));
+    // A listener hears the title first: it must tell which end of the flight is being set.
+    setWindowTitle(qs(side == Side::departure ? language.text("Choose departure airport")
+                                              : language.text("Choose arrival airport")));
     setFixedSize(620, 460);
 
     auto* column = new QVBoxLayout(this);
@@ -76,6 +79,10 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
     ViewStyle::nameClearButton(*field_, qs(language.text("Clear text")));
     column->addWidget(field_);
 
+    status_ = new ToneLabel(ViewStyle::TextStyle::caption, ViewStyle::Tone::secondary, this);
+    status_->setObjectName("airportSearch.status");
+    column->addWidget(status_);
+
     // The hint lies over the (then empty) list, centred, in the same grid cell.
     auto* stack = new QGridLayout;
     list_ = new QListWidget(this);
@@ -96,6 +103,9 @@ AirportSearchView::AirportSearchView(AppStore& store, std::function<void(const P
 
     connect(done_, &QPushButton::clicked, this, &QDialog::reject);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text.toStdString()); });
+    connect(field_, &QLineEdit::returnPressed, this, &AirportSearchView::chooseFromField);
+    field_->installEventFilter(this);
+    list_->installEventFilter(this);
     connect(list_, &QListWidget::itemClicked, this, &AirportSearchView::choose);
     connect(list_, &QListWidget::itemActivated, this, &AirportSearchView::choose);
     ChoiceList::chooseOnAction(*list_, [this](const QModelIndex& index) { choose(list_->item(index.row())); });
@@ -119,6 +129,51 @@ void AirportSearchView::setQuery(std::string query)
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
+
+    // Said once something was typed. The line's new text and the field's new description each reach a
+    // screen reader as an event; the description is the one a reader speaks while the user types.
+    QString status;
+    if (!query_.empty()) {
+        const PrayerCore::AppLanguage& language = store_.preferences().language;
+        status = results_.empty() ? qs(language.text("No airports found"))
+                                  : qs(language.plural("airports.found", std::int64_t(results_.size())));
+    }
+    status_->setText(status);
+    status_->setVisible(!status.isEmpty());
+    // Set only when it changes: each setting is heard, and another letter with as many matches says nothing new.
+    if (field_->accessibleDescription() != status) {
+        field_->setAccessibleDescription(status);
+    }
+}
+
+bool AirportSearchView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (watched == field_ && plain && key->key() == Qt::Key_Down && list_->count() > 0) {
+            // Into the results, at the one already highlighted (after going back up) or else the first.
+            const QList<QListWidgetItem*> highlighted = list_->selectedItems();
+            QListWidgetItem* target = highlighted.isEmpty() ? list_->item(0) : highlighted.first();
+            // The focus first and then the result: a screen reader hears the result last, as the one now
+            // in hand. (Taking the focus makes the first result current without highlighting it.)
+            list_->setFocus(Qt::OtherFocusReason);
+            list_->setCurrentItem(nullptr);
+            list_->setCurrentItem(target);
+            return true;
+        }
+        if (watched == list_ && plain && key->key() == Qt::Key_Up && list_->currentRow() <= 0) {
+            field_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AirportSearchView::chooseFromField()
+{
+    const QList<QListWidgetItem*> highlighted = list_->selectedItems();
+    choose(highlighted.isEmpty() ? list_->item(0) : highlighted.first());
 }
 
 void AirportSearchView::choose(QListWidgetItem* item)

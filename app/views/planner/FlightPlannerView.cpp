@@ -660,14 +660,19 @@ void FlightPlannerView::openAirportSearch(Endpoint endpoint)
     }
     airportSelection_ = endpoint;
     sheet_ = new AirportSearchView(
-        store_, [this, endpoint](const FlightAirport& airport) { selectAirport(airport, endpoint); }, this);
+        store_, endpoint == Endpoint::origin ? AirportSearchView::Side::departure : AirportSearchView::Side::arrival,
+        [this, endpoint](const FlightAirport& airport) { selectAirport(airport, endpoint); }, this);
     sheet_->setWindowModality(Qt::WindowModal);
-    connect(sheet_, &QDialog::finished, this, [this] {
+    connect(sheet_, &QDialog::finished, this, [this, endpoint] {
         airportSelection_.reset();
         if (sheet_) {
             sheet_->deleteLater();
             sheet_ = nullptr;
         }
+        // The keyboard goes on from the button that opened the sheet, which reads the airport now set,
+        // whatever had the focus before (a screen reader's press on the button moves no focus).
+        Side& side = endpoint == Endpoint::origin ? *departureSide_ : *arrivalSide_;
+        side.button->setFocus(Qt::OtherFocusReason);
     });
     sheet_->open();
 }

@@ -1,5 +1,6 @@
 #include "app/views/style/NameLabel.hpp"
 
+#include "platform/text/ToolTip.hpp"
 #include "platform/text/WholeRuns.hpp"
 #include "platform/text/WordElision.hpp"
 
@@ -20,7 +21,7 @@ void NameLabel::setText(const QString& text, qsizetype keptEnd)
 {
     keptEnd_ = keptEnd;
     QLabel::setText(text);
-    setToolTip(text);
+    setToolTip(platform::text::plainToolTip(text));
     setAccessibleName(text);
 }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -70,6 +71,15 @@ QStringList texts(const QWidget& root, const char* name)
         }
     }
     return result;
+}
+
+// Presses a key where the keyboard focus of the window is, as typing does.
+void press(QWidget& window, int key, QChar text = {})
+{
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text.isNull() ? QString() : QString(text));
+    QApplication::sendEvent(target, &event);
 }
 
 class FlightPlannerViewTest : public ::testing::Test {
@@ -428,7 +438,7 @@ TEST_F(FlightPlannerViewTest, TheSearchSheetListsMatchesAndSetsTheChosenSide)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(view->airportSelection(), Endpoint::origin);
     EXPECT_EQ(sheet->size(), QSize(620, 460));
-    EXPECT_EQ(sheet->windowTitle(), "Choose airport");
+    EXPECT_EQ(sheet->windowTitle(), "Choose departure airport");
     auto* hint = ViewTesting::find<QLabel>(*sheet, "airportSearch.hint");
     auto* list = ViewTesting::find<QListWidget>(*sheet, "airportSearch.results");
     auto* field = ViewTesting::find<QLineEdit>(*sheet, "airportSearch.query");
@@ -504,6 +514,110 @@ TEST_F(FlightPlannerViewTest, AResultIsChosenByTheScreenReadersAction)
     }
 }
 
+// As in any search with suggestions: Down from the field moves into the results, Up from the first result
+// goes back, and Enter in the field chooses the highlighted result, or else the first.
+TEST_F(FlightPlannerViewTest, TheSearchIsUsedByKeys)
+{
+    makeStore();
+    const struct {
+        const char* name;
+        const char* query;
+        std::vector<int> keys;
+        int chosen;               // the result chosen, by its row
+    } cases[] = {
+        {"Enter in the field", "FRA", {Qt::Key_Return}, 0},
+        {"Down, then Enter", "FRA", {Qt::Key_Down, Qt::Key_Return}, 0},
+        {"Down twice, then Enter", "jakarta", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 1},
+        {"Down and Up, back in the field, then Enter", "jakarta",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, 0},
+        {"the third result, Shift+Tab back to the field, then Enter", "international",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Return}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        button(*view, "flight.destination")->click();
+        AirportSearchView* sheet = view->airportSearch();
+        ASSERT_TRUE(sheet);
+        auto* field = ViewTesting::find<QLineEdit>(*sheet, "airportSearch.query");
+        auto* list = ViewTesting::find<QListWidget>(*sheet, "airportSearch.results");
+        EXPECT_EQ(sheet->focusWidget(), field);
+        for (const QChar letter : QString::fromUtf8(c.query)) {
+            press(*sheet, Qt::Key_unknown, letter);
+        }
+        ASSERT_EQ(sheet->query(), c.query);
+        ASSERT_GT(sheet->results().size(), std::size_t(c.chosen));
+        const std::string code = sheet->results()[std::size_t(c.chosen)].code;
+        for (const int key : c.keys) {
+            if (!view->airportSearch()) {
+                break;
+            }
+            const bool inField = sheet->focusWidget() == field;
+            press(*sheet, key);
+            if (key == Qt::Key_Down && inField) {
+                // Into the results, with the first highlighted.
+                EXPECT_EQ(sheet->focusWidget(), list);
+                EXPECT_EQ(list->currentRow(), 0);
+                EXPECT_TRUE(list->currentItem()->isSelected());
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->airportSearch());
+        ASSERT_TRUE(view->destination());
+        EXPECT_EQ(view->destination()->code, code);
+        // The keyboard goes on from the button that opened the search.
+        EXPECT_EQ(view->focusWidget(), button(*view, "flight.destination"));
+    }
+}
+
+// How many airports match, or that none does, is said as the results change: on a line under the field
+// and as the description of the field, whose changes a screen reader hears while the user types. Nothing
+// is said for an empty query.
+TEST_F(FlightPlannerViewTest, TheSearchSaysHowManyAirportsMatch)
+{
+    for (const AppLanguage& language : {AppLanguage::english(), AppLanguage::indonesian()}) {
+        SCOPED_TRACE(language.rawValue());
+        AppPreferences preferences = manualPreferences();
+        preferences.language = language;
+        makeStore(preferences);
+        auto view = makeView();
+        button(*view, "flight.origin")->click();
+        AirportSearchView* sheet = view->airportSearch();
+        ASSERT_TRUE(sheet);
+        auto* field = ViewTesting::find<QLineEdit>(*sheet, "airportSearch.query");
+        auto* status = ViewTesting::find<QLabel>(*sheet, "airportSearch.status");
+        ASSERT_TRUE(status);
+        EXPECT_FALSE(status->isVisibleTo(sheet));
+
+        const struct {
+            const char* query;
+            bool none;
+        } steps[] = {{"k", false}, {"kul", false}, {"kulzz", true}, {"", false}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.query);
+            field->setText(QString::fromUtf8(step.query));
+            const std::size_t count = sheet->results().size();
+            QString expected;
+            if (step.none) {
+                ASSERT_EQ(count, 0u);
+                expected = QString::fromStdString(language.text("No airports found"));
+            } else if (*step.query != '\0') {
+                ASSERT_GT(count, 0u);
+                expected = QString::fromStdString(language.plural("airports.found", std::int64_t(count)));
+                EXPECT_TRUE(expected.contains(QString::number(count))) << expected.toStdString();
+            }
+            EXPECT_EQ(status->isVisibleTo(sheet), !expected.isEmpty());
+            EXPECT_EQ(status->text(), expected);
+            EXPECT_EQ(field->accessibleDescription(), expected);
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(spoken(field, QAccessible::Description), expected);
+                EXPECT_EQ(spoken(status), expected);
+            }
+        }
+        view.reset();
+    }
+}
+
 TEST_F(FlightPlannerViewTest, DoneClosesTheSheetWithoutChoosing)
 {
     makeStore();
@@ -512,6 +626,7 @@ TEST_F(FlightPlannerViewTest, DoneClosesTheSheetWithoutChoosing)
     AirportSearchView* sheet = view->airportSearch();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(view->airportSelection(), Endpoint::destination);
+    EXPECT_EQ(sheet->windowTitle(), "Choose arrival airport");
     ViewTesting::find<QLineEdit>(*sheet, "airportSearch.query")->setText("LHR");
     button(*sheet, "airportSearch.done")->click();
     EXPECT_FALSE(view->airportSearch());

@@ -10,6 +10,7 @@
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST(PrayerWidgetViewTest, ThePlaceReadsApartFromASavedPlaceOfItsName)
             const auto widget = view(entry, family);
             EXPECT_EQ(textOf(widget.get(), "placeName").toStdString(), c.shown) << c.what;
         }
+    }
+}
+
+// Pointing at the place gives its whole name as written, also when the name looks like markup, which Qt's
+// tooltip would otherwise show as rich text.
+TEST(PrayerWidgetViewTest, ThePlacesTooltipReadsTheNameAsWritten)
+{
+    const QString name = QStringLiteral("<b>Bold</b> & Co");
+    WidgetContext context = record();
+    context.place = Place {UUID::random(), name.toStdString(), -6.2088, 106.8456, "Asia/Jakarta"};
+    const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, context);
+    for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
+        const auto widget = view(entry, family);
+        const QWidget* place = widget->findChild<QWidget*>("placeName");
+        ASSERT_NE(place, nullptr);
+        const QString tip = place->toolTip();
+        QTextDocument read;
+        if (Qt::mightBeRichText(tip)) {
+            read.setHtml(tip);
+        } else {
+            read.setPlainText(tip);
+        }
+        EXPECT_EQ(read.toPlainText().toStdString(), name.toStdString()) << tip.toStdString();
     }
 }
 

@@ -1,0 +1,81 @@
+// Tooltips that carry a user's text (a place's name above all) read exactly as it is written, however much
+// the text looks like markup; other texts go through unchanged.
+#include "platform/text/ToolTip.hpp"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Laying out rich text sets up fontconfig, which keeps a pattern until a clean-up nobody calls at exit; the
+// leak checker of the sanitizer build would report those few bytes. Only fontconfig's own allocations are
+// excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// Failures show the texts as they read.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QGuiApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// What a tooltip reads: Qt's tooltip label shows rich text whenever the text looks like markup.
+QString asShown(const QString& toolTip)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(toolTip)) {
+        document.setHtml(toolTip);
+    } else {
+        document.setPlainText(toolTip);
+    }
+    return document.toPlainText();
+}
+
+TEST(PlainToolTip, ReadsAsWritten)
+{
+    application();
+    const struct {
+        const char* text;
+        bool looksLikeMarkup; // shown as rich text when put into a tooltip as it is
+    } cases[] = {
+        {"<b>Bold</b> & Co", true},
+        {"<i>Köln</i> am Rhein", true},
+        {"Tom &amp; Jerry <u>Town</u>", true},
+        {"<p>first line\nsecond line", true},
+        {"Jakarta", false},
+        {"Ho Chi Minh City, Vietnam", false},
+        {"A < B & C", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Qt::mightBeRichText(text), c.looksLikeMarkup) << "the case no longer shows what it is for";
+        const QString tip = platform::text::plainToolTip(text);
+        EXPECT_EQ(asShown(tip), text);
+        if (!c.looksLikeMarkup) {
+            // Nothing to protect: the tooltip is the text itself, and an empty text leaves no tooltip.
+            EXPECT_EQ(tip, text);
+        }
+    }
+}
+
+} // namespace
