@@ -8,6 +8,7 @@
 #include "services/desktop/WidgetReloadSignal.hpp"
 #include "platform/storage/Bundle.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/WidgetText.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 #include "tests/widgets/host/HostTestSupport.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
@@ -19,6 +20,7 @@
 #include "widgets/host/TimelineCursor.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,21 @@ bool eventually(Condition condition)
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Keeps processing events until the condition holds; false after 20 seconds, which only a hang takes.
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }
@@ -279,6 +297,40 @@ TEST_F(WidgetHostTest, LockingHidesOnlyPrivacySensitiveTexts)
     host.setLocked(false);
     EXPECT_FALSE(redacted(window->view(), "placeName"));
     EXPECT_EQ(tooltip(window->view(), "placeName"), "Jakarta");
+}
+
+// A placed widget is seldom the active window: the user works in another one. Pointing at its shortened
+// place name still shows the whole name, through Qt's own path: the pointer comes to rest over the name, and
+// Qt asks for the tooltip after its wake-up delay.
+TEST_F(WidgetHostTest, PointingAtAWidgetThatIsNotActiveShowsTheWholePlace)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    WidgetContext stored = record();
+    stored.place.name = "Poselok Turisticheskogo pansionata \"Klyazminskoe vodohranilische\", Moscow Oblast, Russia";
+    const Selvane::OrvessaWidgetBundle bundle(source(now, stored));
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 0});
+    ASSERT_NE(window, nullptr);
+    const auto* name = window->view()->findChild<WidgetKit::WidgetText*>("placeName");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->shownText(), name->text()) << "the name is shortened on the widget";
+
+    QWidget other;
+    other.setGeometry(600, 600, 120, 80);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    EXPECT_FALSE(window->isActiveWindow());
+    QToolTip::hideText();
+    ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+
+    QCursor::setPos(name->mapToGlobal(name->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == name->text(); }))
+        << "shown: " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("nothing"));
+    EXPECT_FALSE(window->isActiveWindow()) << "pointing does not activate the widget";
+    QToolTip::hideText();
+    QCursor::setPos(other.geometry().center());
 }
 
 TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)
