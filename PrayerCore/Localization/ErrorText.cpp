@@ -31,6 +31,11 @@ std::string systemReasonText(int error, const AppLanguage& language)
     return platform::systemErrorMessage(error, language.locale());
 }
 
+std::string storageReasonText(const platform::StorageError& error, const AppLanguage& language)
+{
+    return error.isNotRegularFile() ? notRegularFileText(language) : systemReasonText(error.systemError(), language);
+}
+
 std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language)
 {
     if (const auto* readOnly = dynamic_cast<const platform::DocumentFile::ReadOnlyError*>(&error)) {
@@ -38,7 +43,7 @@ std::string storageErrorText(const platform::StorageError& error, const AppLangu
     }
     const TextArguments arguments {
         {"file", error.path().string()},
-        {"reason", error.isNotRegularFile() ? notRegularFileText(language) : systemReasonText(error.systemError(), language)},
+        {"reason", storageReasonText(error, language)},
     };
     switch (error.action()) {
     case Action::readBeforeChange:

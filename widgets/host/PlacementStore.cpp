@@ -44,6 +44,7 @@ PlacementStore::Loaded PlacementStore::read() const
     case platform::UserDefaults::LookupStatus::unreadable:
         // The next save keeps such a file aside before it writes over it.
         loaded.problem = stored.problem;
+        loaded.readFailure = stored.readFailure;
         break;
     case platform::UserDefaults::LookupStatus::found:
         if (const auto* items = stored.value ? stored.value->asArray() : nullptr) {

@@ -622,6 +622,106 @@ TEST_F(WidgetHostTest, PlacementsDamagedWhileTheHostRunsAreKeptBesideTheNextSave
     }
 }
 
+// Every copy the host keeps of placements it cannot read is told, in the widgets' language, in words true
+// to what was kept: placements another program damaged while the host runs are copied beside the file by the
+// next save (made in the background, as the host program makes it), and the copy is named; a folder found
+// where the file belongs at start is left as it is, and no message speaks of a copy of it.
+TEST_F(WidgetHostTest, EveryKeptCopyIsToldTrueToWhatWasKept)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const std::string copy = file.string() + ".unreadable";
+    const struct {
+        AppLanguage language;
+        bool galleryOpen;
+        std::string copied;
+        std::string folder;
+    } cases[] = {
+        {AppLanguage::english(), false,
+         "Your placed widgets could not be read from " + file.string() + ". A copy of the file is kept beside it as "
+             + copy + ".",
+         "Your placed widgets could not be read from " + file.string()
+             + ": It is a folder, not a file. It is left in place as it is."},
+        {AppLanguage::indonesian(), false,
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ". Salinan berkas itu disimpan di sampingnya sebagai " + copy + ".",
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ": Itu folder, bukan berkas. Itu dibiarkan di tempatnya apa adanya."},
+        {AppLanguage::indonesian(), true,
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ". Salinan berkas itu disimpan di sampingnya sebagai " + copy + ".",
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ": Itu folder, bukan berkas. Itu dibiarkan di tempatnya apa adanya."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue() + (c.galleryOpen ? ", gallery open" : ", no gallery"));
+        const auto told = [&c](const std::shared_ptr<RecordingNotifier>& notifier, Host& host) {
+            if (!c.galleryOpen) {
+                return notifier->shown.empty() ? std::string() : notifier->shown.back().body;
+            }
+            EXPECT_TRUE(notifier->shown.empty()) << "the open gallery tells it";
+            const QLabel* label = host.gallery() ? host.gallery()->findChild<QLabel*>("gallery.problems") : nullptr;
+            return label && label->isVisibleTo(host.gallery()) ? label->text().toStdString() : std::string();
+        };
+        {
+            for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+                std::filesystem::remove_all(leftover.path());
+            }
+            platform::ManualExecutor executor;
+            auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+            auto notifier = std::make_shared<RecordingNotifier>();
+            Host host(bundle, std::make_shared<FakeClock>(now),
+                      PlacementStore(placements().defaults().writingInBackground(writer)), [](const QString&) {});
+            host.setLanguageSource([&c] { return c.language; });
+            host.setNotifier(notifier);
+            WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+            ASSERT_NE(window, nullptr);
+            if (c.galleryOpen) {
+                host.showGallery();
+            }
+            writer->flush();
+            executor.runAll();
+            ASSERT_TRUE(host.problems().isEmpty());
+
+            // Replaced as another program replaces a file: a new file renamed over the old one.
+            {
+                std::ofstream(file.string() + ".new", std::ios::binary) << placementsFile("<integer>7</integer>");
+            }
+            std::filesystem::rename(file.string() + ".new", file);
+            moveAndSettle(window, {50, 60});
+            ASSERT_TRUE(waitFor([&] {
+                writer->flush();
+                executor.runAll();
+                return !host.keptCopy().empty() && !told(notifier, host).empty();
+            }));
+            EXPECT_EQ(host.keptCopy(), std::filesystem::path(copy));
+            EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+            EXPECT_TRUE(host.saveError().isEmpty()) << host.saveError().toStdString();
+            EXPECT_EQ(told(notifier, host), c.copied);
+            EXPECT_EQ(notifier->shown.size(), c.galleryOpen ? 0u : 1u) << "told once";
+        }
+        {
+            for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+                std::filesystem::remove_all(leftover.path());
+            }
+            std::filesystem::create_directory(file);
+            auto notifier = std::make_shared<RecordingNotifier>();
+            Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+            host.setLanguageSource([&c] { return c.language; });
+            host.setNotifier(notifier);
+            EXPECT_EQ(host.restore(), 0u);
+            if (c.galleryOpen) {
+                host.showGallery();
+            }
+            ASSERT_TRUE(waitFor([&] { return !told(notifier, host).empty(); }));
+            EXPECT_EQ(told(notifier, host), c.folder);
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+            EXPECT_FALSE(std::filesystem::exists(copy)) << "nothing was copied";
+        }
+    }
+}
+
 // At start without widgets the gallery opens at once; it shows what could not be read, and no
 // notification repeats it.
 TEST_F(WidgetHostTest, AGalleryOpenedAtStartTellsInsteadOfANotification)
