@@ -700,6 +700,19 @@ TEST_F(WidgetHostTest, EveryKeptCopyIsToldTrueToWhatWasKept)
             EXPECT_TRUE(host.saveError().isEmpty()) << host.saveError().toStdString();
             EXPECT_EQ(told(notifier, host), c.copied);
             EXPECT_EQ(notifier->shown.size(), c.galleryOpen ? 0u : 1u) << "told once";
+            if (c.galleryOpen) {
+                // The message came while the gallery was open: it takes room of its own, and every preview
+                // still stands above its button.
+                QCoreApplication::processEvents();
+                const QWidget* gallery = host.gallery();
+                for (const char* family : {"systemSmall", "systemMedium"}) {
+                    const auto* preview = gallery->findChild<QWidget*>(QStringLiteral("preview.") + QLatin1String(family));
+                    const auto* add = gallery->findChild<QWidget*>(QStringLiteral("add.") + QLatin1String(family));
+                    ASSERT_TRUE(preview && add) << family;
+                    EXPECT_LE(preview->mapTo(gallery, QPoint(0, preview->height())).y(), add->mapTo(gallery, QPoint(0, 0)).y())
+                        << family;
+                }
+            }
         }
         {
             for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
