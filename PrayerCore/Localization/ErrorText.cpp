@@ -52,6 +52,11 @@ std::string systemReasonText(int error, const AppLanguage& language)
     return language.text("System error {number}", {{"number", language.number(error)}});
 }
 
+std::string storageReasonText(const platform::StorageError& error, const AppLanguage& language)
+{
+    return error.isNotRegularFile() ? notRegularFileText(language) : systemReasonText(error.systemError(), language);
+}
+
 std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language)
 {
     if (const auto* readOnly = dynamic_cast<const platform::DocumentFile::ReadOnlyError*>(&error)) {
@@ -59,7 +64,7 @@ std::string storageErrorText(const platform::StorageError& error, const AppLangu
     }
     const TextArguments arguments {
         {"file", error.path().string()},
-        {"reason", error.isNotRegularFile() ? notRegularFileText(language) : systemReasonText(error.systemError(), language)},
+        {"reason", storageReasonText(error, language)},
     };
     switch (error.action()) {
     case Action::readBeforeChange:

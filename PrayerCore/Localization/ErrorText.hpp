@@ -17,6 +17,10 @@ namespace PrayerCore {
 // LANGUAGE, or in English).
 std::string systemReasonText(int error, const AppLanguage& language);
 
+// Why a storage error happened, in `language`: the system's reason, or that the thing at its path is not
+// a regular file.
+std::string storageReasonText(const platform::StorageError& error, const AppLanguage& language);
+
 // A storage error in `language`: what could not be done, to which file or folder, and why.
 std::string storageErrorText(const platform::StorageError& error, const AppLanguage& language);
 

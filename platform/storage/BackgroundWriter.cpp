@@ -59,6 +59,11 @@ void BackgroundWriter::afterWrites(std::function<void()> then)
     executor_.post(std::move(then));
 }
 
+void BackgroundWriter::report(std::function<void()> job)
+{
+    executor_.post(std::move(job));
+}
+
 void BackgroundWriter::setFailureHandler(FailureHandler handler)
 {
     const std::lock_guard lock(mutex_);

@@ -62,6 +62,10 @@ public:
     // the executor) when none is waiting or running. Dropped when one of them fails.
     void afterWrites(std::function<void()> then);
 
+    // Called by a write while it runs, to hand what it learned back to the caller's side: runs `job` on the
+    // executor, ahead of the write's outcome (its failure or what follows it).
+    void report(std::function<void()> job);
+
     // Who hears of a failed write from now on. Without one, failures are written to the standard error.
     void setFailureHandler(FailureHandler handler);
 

@@ -3,6 +3,7 @@
 #include "platform/storage/AppGroupContainer.hpp"
 #include "platform/storage/AtomicFile.hpp"
 #include "platform/storage/BackgroundWriter.hpp"
+#include "platform/storage/LinkTarget.hpp"
 #include "platform/storage/PendingDefaults.hpp"
 #include "platform/storage/PropertyListError.hpp"
 #include "platform/storage/PropertyListXML.hpp"
@@ -51,6 +52,7 @@ struct Domain {
     UserDefaults::LookupStatus status = UserDefaults::LookupStatus::noFile; // noFile, unreadable or found
     PropertyListDictionary entries;
     std::string problem;
+    std::optional<StorageError> readFailure;
 };
 
 Domain loadDomain(const std::filesystem::path& path)
@@ -69,6 +71,8 @@ Domain loadDomain(const std::filesystem::path& path)
     }
     domain.status = UserDefaults::LookupStatus::unreadable;
     domain.problem = "Could not read " + path.string() + ": " + problem + ".";
+    if (file.status == AtomicFile::ReadStatus::failed)
+        domain.readFailure = AtomicFile::readFailure(StorageError::Action::readBeforeChange, path, file);
     return domain;
 }
 
@@ -121,6 +125,7 @@ UserDefaults::Lookup UserDefaults::lookup(std::string_view key) const
     result.status = domain.status;
     if (domain.status == LookupStatus::unreadable) {
         result.problem = std::move(domain.problem);
+        result.readFailure = std::move(domain.readFailure);
         return result;
     }
     if (domain.status == LookupStatus::noFile)
@@ -202,7 +207,7 @@ bool refused(const PropertyListDictionary& entries, std::string_view key, const 
 // and sets its second argument when the file's bytes must be kept before they are replaced) and writes
 // the result back.
 template <typename Change>
-void UserDefaults::modify(Change&& change) const
+void UserDefaults::modify(Change&& change, std::optional<std::filesystem::path>& keptCopy) const
 {
     const auto folder = file_.parent_path();
     const std::string name = file_.filename().string();
@@ -234,9 +239,17 @@ void UserDefaults::modify(Change&& change) const
         return;
     // Encoding first: a value the file cannot hold is refused before anything on disk is touched.
     const std::string bytes = PropertyListXML::encode(PropertyListValue::dictionary(std::move(entries)));
-    if (keep)
-        AtomicFile::keepCopy(lock, name);
+    if (keep) {
+        // The copy lies beside the file the links end at, where the file is replaced.
+        keptCopy = LinkTarget::resolve(file_).parent_path() / AtomicFile::keepCopy(lock, name);
+    }
     AtomicFile::replace(lock, name, bytes);
+}
+
+void UserDefaults::tellKept(const std::optional<std::filesystem::path>& keptCopy) const
+{
+    if (keptCopy && kept_)
+        (*kept_)(*keptCopy);
 }
 
 void UserDefaults::set(std::string_view key, const PropertyListValue& value, ValueCheck readable) const
@@ -245,11 +258,18 @@ void UserDefaults::set(std::string_view key, const PropertyListValue& value, Val
         writeLater(key, value, std::move(readable));
         return;
     }
-    modify([&](PropertyListDictionary& entries, bool& keep) {
-        keep = keep || refused(entries, key, readable);
-        entries.insert_or_assign(std::string(key), value);
-        return true;
-    });
+    std::optional<std::filesystem::path> keptCopy;
+    try {
+        modify([&](PropertyListDictionary& entries, bool& keep) {
+            keep = keep || refused(entries, key, readable);
+            entries.insert_or_assign(std::string(key), value);
+            return true;
+        }, keptCopy);
+    } catch (...) {
+        tellKept(keptCopy);
+        throw;
+    }
+    tellKept(keptCopy);
 }
 
 void UserDefaults::remove(std::string_view key, ValueCheck readable) const
@@ -261,14 +281,21 @@ void UserDefaults::remove(std::string_view key, ValueCheck readable) const
         writeLater(key, std::nullopt, std::move(readable));
         return;
     }
-    modify([&](PropertyListDictionary& entries, bool& keep) {
-        const auto found = entries.find(key);
-        if (found == entries.end())
-            return false;
-        keep = keep || refused(entries, key, readable);
-        entries.erase(found);
-        return true;
-    });
+    std::optional<std::filesystem::path> keptCopy;
+    try {
+        modify([&](PropertyListDictionary& entries, bool& keep) {
+            const auto found = entries.find(key);
+            if (found == entries.end())
+                return false;
+            keep = keep || refused(entries, key, readable);
+            entries.erase(found);
+            return true;
+        }, keptCopy);
+    } catch (...) {
+        tellKept(keptCopy);
+        throw;
+    }
+    tellKept(keptCopy);
 }
 
 UserDefaults UserDefaults::writingInBackground(std::shared_ptr<BackgroundWriter> writer) const
@@ -276,6 +303,14 @@ UserDefaults UserDefaults::writingInBackground(std::shared_ptr<BackgroundWriter>
     UserDefaults domain(file_);
     domain.writer_ = std::move(writer);
     domain.pending_ = std::make_shared<PendingDefaults>();
+    domain.kept_ = kept_;
+    return domain;
+}
+
+UserDefaults UserDefaults::tellingKeptCopies(KeptCopyHandler handler) const
+{
+    UserDefaults domain = *this;
+    domain.kept_ = handler ? std::make_shared<const KeptCopyHandler>(std::move(handler)) : nullptr;
     return domain;
 }
 
@@ -286,11 +321,18 @@ void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListVa
         PropertyListXML::encode(PropertyListValue::dictionary({{std::string(key), *value}}));
     pending_->record(std::string(key), std::move(value), std::move(readable));
     // The write takes whatever is pending when it runs, so a write that replaces a waiting one loses
-    // nothing. It holds the file and the changes, never the writer, which it runs on.
-    writer_->submit([file = UserDefaults(file_), pending = pending_] {
+    // nothing. It holds the file and the changes, never the writer, which it runs on (and so may reach
+    // through a plain pointer while it runs).
+    writer_->submit([file = UserDefaults(file_), pending = pending_, kept = kept_, writer = writer_.get()] {
         const PendingDefaults::Batch batch = pending->pending();
         if (batch.empty())
             return;
+        std::optional<std::filesystem::path> keptCopy;
+        // A copy is told on the caller's side, whatever became of the rest of the write.
+        const auto tellKept = [&] {
+            if (keptCopy && kept)
+                writer->report([kept, copy = *keptCopy] { (*kept)(copy); });
+        };
         try {
             file.modify([&batch](PropertyListDictionary& entries, bool& keep) {
                 bool changed = false;
@@ -305,12 +347,14 @@ void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListVa
                     }
                 }
                 return changed;
-            });
+            }, keptCopy);
         } catch (...) {
             pending->settle(batch);
+            tellKept();
             throw;
         }
         pending->settle(batch);
+        tellKept();
     });
 }
 

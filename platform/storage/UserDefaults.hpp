@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/storage/PropertyListValue.hpp"
+#include "platform/storage/StorageError.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,9 @@ class PendingDefaults;
 // the value it replaces or removes fails that check, the file's bytes are kept beside it in the same way
 // before the new file takes its place. The check is made by the write itself, so a value damaged after
 // the caller last looked is kept too.
+//
+// Whoever should hear of those copies opens the domain with tellingKeptCopies: each change that kept one
+// then names it, whether or not the change itself went on to succeed.
 //
 // A domain may hand its changes to a BackgroundWriter (writingInBackground): a change then returns at once,
 // lookups through this object and its copies see it at once, and the writer puts every change made so far
@@ -69,6 +73,13 @@ public:
     // The writer of the changes; null when every change is written before it returns.
     BackgroundWriter* writer() const { return writer_.get(); }
 
+    // Is told the path of every copy a change keeps beside the file (see above), on the thread that made
+    // the change: before the change returns, or, written in the background, through the writer's executor
+    // once the write is over.
+    using KeptCopyHandler = std::function<void(const std::filesystem::path& copy)>;
+    // This domain (sharing its writer and pending changes) with its kept copies told to `handler`.
+    UserDefaults tellingKeptCopies(KeptCopyHandler handler) const;
+
     enum class LookupStatus {
         found,     // the file holds a value under the key
         noSuchKey, // the file reads, and holds nothing under the key
@@ -79,6 +90,9 @@ public:
         LookupStatus status = LookupStatus::noFile;
         std::optional<PropertyListValue> value; // when found
         std::string problem;                    // when unreadable: what is wrong with the file, as a sentence
+        // When unreadable because there is no reading it at all (a folder, no permission), rather than
+        // because what it holds does not parse: the error a change would throw, as it leaves it alone.
+        std::optional<StorageError> readFailure;
     };
 
     // What the file holds under `key`, telling the ways of holding nothing apart.
@@ -112,14 +126,18 @@ public:
     static constexpr std::size_t maximumFileSize = 64 * 1024 * 1024;
 
 private:
+    // Sets `keptCopy` as soon as a copy is kept, so that a change that fails after it still names it.
     template <typename Change>
-    void modify(Change&& change) const;
+    void modify(Change&& change, std::optional<std::filesystem::path>& keptCopy) const;
+    // Tells the handler of `keptCopy`, if there are both.
+    void tellKept(const std::optional<std::filesystem::path>& keptCopy) const;
     // Records a change for the writer and asks it to write.
     void writeLater(std::string_view key, std::optional<PropertyListValue> value, ValueCheck readable) const;
 
     std::filesystem::path file_;
     std::shared_ptr<BackgroundWriter> writer_;
     std::shared_ptr<PendingDefaults> pending_;
+    std::shared_ptr<const KeptCopyHandler> kept_;
 };
 
 } // namespace platform

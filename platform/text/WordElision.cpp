@@ -74,4 +74,24 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
     return beginning.isEmpty() ? elidedAtWord(text, metrics, width) : beginning + end;
 }
 
+QStringList linesKeepingEnd(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd)
+{
+    const QString oneLine = elidedAtWord(text, metrics, width, keptEnd);
+    if (keptEnd <= 0 || keptEnd >= text.size() || oneLine.endsWith(text.right(keptEnd))) {
+        return {oneLine};
+    }
+    // The mark that joined the end to the name (" · ") goes; a minus sign before a number stays.
+    QString end = text.right(keptEnd);
+    qsizetype lead = 0;
+    while (lead < end.size() && (end.at(lead).isSpace() || end.at(lead).category() == QChar::Punctuation_Other)) {
+        ++lead;
+    }
+    end.remove(0, lead);
+    QString beginning = text.left(text.size() - keptEnd);
+    while (!beginning.isEmpty() && separates(beginning.back())) {
+        beginning.chop(1);
+    }
+    return {elidedAtWord(beginning, metrics, width), elidedAtWord(end, metrics, width)};
+}
+
 } // namespace platform::text

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 // Shortening a line of text to a width the way people read it shortened: at the end of a word, with an
 // ellipsis. Used by the application's labels and by the widgets, which draw their own text.
@@ -19,5 +20,11 @@ QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal wi
 // shortened instead. Where they leave no room for the name's first word, the whole text is shortened as
 // above.
 QString elidedAtWord(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd);
+
+// The same text on as many lines as it takes, at most two, so that its kept end is never lost: one line as
+// above where the kept end and at least the first word fit on it; otherwise the beginning shortened on its
+// own (a word is cut only where it alone is wider than the line) and the kept end, without the spaces and
+// separators that led to it, on a second line of its own.
+QStringList linesKeepingEnd(const QString& text, const QFontMetricsF& metrics, qreal width, qsizetype keptEnd);
 
 } // namespace platform::text

@@ -1,5 +1,5 @@
 // Renders both widgets in both families, in English and Indonesian, light and dark, and one mirrored
-// right-to-left (and the prayer widget with a long place name), into PNG files of a folder, through the
+// right-to-left (and the prayer widget with a long place name, and with either of two saved places of one name), into PNG files of a folder, through the
 // host's own widget windows:
 //
 //   widget-screenshots <output folder>
@@ -72,6 +72,21 @@ WidgetContext longNameRecord(const AppLanguage& language)
     result.place = {UUID::random(),
                     "Poselok Turisticheskogo pansionata \"Klyazminskoe vodohranilische\", Moscow Oblast, " + country,
                     55.99507, 37.67199, "Europe/Moscow"};
+    return result;
+}
+
+// One of two saved places that share a long name, in use: the widget tells it from the other by its
+// coordinates.
+WidgetContext twinRecord(const AppLanguage& language, bool second)
+{
+    WidgetContext result = record(language);
+    const std::string name = language.rawValue() == "id" ? "Sindangbarang, Jawa Barat, Indonesia"
+                                                         : "Sindangbarang, West Java, Indonesia";
+    const Place twins[] = {{UUID::random(), name, -7.4544, 107.1294, "Asia/Jakarta"},
+                           {UUID::random(), name, -6.5722, 106.7689, "Asia/Jakarta"}};
+    result.place = twins[second ? 1 : 0];
+    result.preferences.manualPlace = result.place;
+    result.preferences.savedPlaces = {twins[0], twins[1]};
     return result;
 }
 
@@ -154,6 +169,8 @@ int main(int argc, char* argv[])
             shots.push_back({"prayer-" + f + "-inflight-" + suffix, "Orvessa.Schedule", family, record(language, inTheAir), afternoon});
             shots.push_back({"prayer-" + f + "-arrived-" + suffix, "Orvessa.Schedule", family, record(language, landed), afternoon});
             shots.push_back({"prayer-" + f + "-longname-" + suffix, "Orvessa.Schedule", family, longNameRecord(language), afternoon});
+            shots.push_back({"prayer-" + f + "-twin-a-" + suffix, "Orvessa.Schedule", family, twinRecord(language, false), afternoon});
+            shots.push_back({"prayer-" + f + "-twin-b-" + suffix, "Orvessa.Schedule", family, twinRecord(language, true), afternoon});
             shots.push_back({"flight-" + f + "-inflight-" + suffix, "Orvessa.Flight", family, record(language, inTheAir), afternoon});
             shots.push_back({"flight-" + f + "-scheduled-" + suffix, "Orvessa.Flight", family, record(language, later), afternoon});
             shots.push_back({"flight-" + f + "-arrived-" + suffix, "Orvessa.Flight", family, record(language, landed), afternoon});
@@ -169,6 +186,9 @@ int main(int argc, char* argv[])
         shots.push_back({"prayer-" + f + "-rtl", "Orvessa.Schedule", family, record(AppLanguage::english()), afternoon, false, true});
         shots.push_back({"prayer-" + f + "-12h-stale-id", "Orvessa.Schedule", family,
                          record(AppLanguage::indonesian(), std::nullopt, false), local(12, 13)});
+        // The most a small widget holds: a twin's two lines and the two-line hint.
+        shots.push_back({"prayer-" + f + "-twin-stale-id", "Orvessa.Schedule", family,
+                         twinRecord(AppLanguage::indonesian(), false), local(12, 13)});
     }
 
     int failures = 0;

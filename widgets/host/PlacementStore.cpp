@@ -42,8 +42,10 @@ PlacementStore::Loaded PlacementStore::read() const
     case platform::UserDefaults::LookupStatus::noSuchKey:
         break;
     case platform::UserDefaults::LookupStatus::unreadable:
-        // The next save keeps such a file aside before it writes over it.
+        // The next save keeps such a file aside before it writes over it; one it cannot read at all (a
+        // folder in its place) it leaves alone, and fails.
         loaded.problem = stored.problem;
+        loaded.readFailure = stored.readFailure;
         break;
     case platform::UserDefaults::LookupStatus::found:
         if (const auto* items = stored.value ? stored.value->asArray() : nullptr) {

@@ -19,12 +19,17 @@ namespace WidgetHost {
 // not read (a value that is no array, records that do not read: an unknown family, a missing field).
 // The write itself looks at the file it replaces, so placements that another program damaged after the
 // store last read them are kept as well, and the thread that saves reads nothing. Reading never writes.
+// Each copy kept goes to the domain's kept-copy handler (UserDefaults::tellingKeptCopies).
 class PlacementStore {
 public:
     struct Loaded {
         std::vector<Placement> placements; // those that read
         // Why the stored placements (or some of them) could not be read, as a sentence; empty when all read.
         std::string problem;
+        // Set when there was no reading the file at all (a folder stands in its place, say): saves leave it
+        // alone and fail with this error, so no copy of it is ever kept. Otherwise a save keeps a copy of
+        // placements that do not read.
+        std::optional<platform::StorageError> readFailure;
     };
 
     // The store of the host's domain, written by `writer` when one is given; none without a home folder.

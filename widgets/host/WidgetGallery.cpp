@@ -63,6 +63,14 @@ void WidgetGallery::updateProblems()
     problems_->setText(problems.join(QStringLiteral("\n\n")));
     problems_->setAccessibleName(problems_->text());
     problems_->setVisible(!problems.isEmpty());
+    // A message that comes while the gallery is open (a save failed, a copy was kept) takes room of its
+    // own rather than squeezing the previews under their buttons.
+    if (isVisible()) {
+        const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+        if (needed > height()) {
+            resize(width(), needed);
+        }
+    }
 }
 
 void WidgetGallery::rebuild()

@@ -29,6 +29,16 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
     : QObject(parent), bundle_(bundle), clock_(std::move(clock)), store_(std::move(store)), opener_(std::move(opener)),
       alarms_(std::move(alarms)), autostart_(std::move(autostart))
 {
+    if (store_) {
+        // Copies come back on this thread: at once from a save written here, through the writer's executor
+        // from one written in the background.
+        PlacementStore telling(store_->defaults().tellingKeptCopies([host = QPointer<Host>(this)](const std::filesystem::path& copy) {
+            if (host) {
+                host->keptCopyMade(copy);
+            }
+        }));
+        store_ = std::move(telling);
+    }
     if (platform::BackgroundWriter* writer = store_ ? store_->defaults().writer() : nullptr) {
         writer->setFailureHandler([host = QPointer<Host>(this)](const platform::BackgroundWriter::Failure& failure) {
             if (host) {
@@ -75,9 +85,10 @@ std::size_t Host::restore()
     if (!loaded.problem.empty()) {
         // The widgets that did read are shown; the file stays until a save keeps it aside.
         loadError_ = qt(loaded.problem);
+        loadFailure_ = loaded.readFailure;
         std::fprintf(stderr, "orvessa-widget-host: %s\n", loaded.problem.c_str());
         problemsChanged();
-        tell(QStringLiteral("org.orvessa.widget-host.placements-unreadable"), problems().constLast());
+        tell(QStringLiteral("org.orvessa.widget-host.placements-unreadable"), loadProblem());
     }
     for (const Placement& placement : loaded.placements) {
         const auto configuration = this->configuration(placement.kind);
@@ -226,7 +237,16 @@ void Host::saved()
     saveError_.clear();
     saveFailure_.reset();
     loadError_.clear();
+    loadFailure_.reset();
     problemsChanged();
+}
+
+void Host::keptCopyMade(const std::filesystem::path& copy)
+{
+    keptCopy_ = copy;
+    std::fprintf(stderr, "orvessa-widget-host: the placements that could not be read are kept as %s\n", copy.c_str());
+    problemsChanged();
+    tell(QStringLiteral("org.orvessa.widget-host.placements-kept"), keptCopyProblem());
 }
 
 void Host::finishSaves()
@@ -312,12 +332,42 @@ QStringList Host::problems() const
             "Could not save your placed widgets: {error} They stay on screen for now, but will not come back like this at your next login.",
             {{"error", error}}));
     }
-    if (!loadError_.isEmpty() && store_) {
-        problems << qt(language.text(
-            "Your placed widgets could not be read from {file}. The file is kept: a copy of it stays beside it when widgets are saved again.",
-            {{"file", store_->defaults().file().string()}}));
+    if (const QString problem = loadProblem(); !problem.isEmpty()) {
+        problems << problem;
+    }
+    if (const QString problem = keptCopyProblem(); !problem.isEmpty()) {
+        problems << problem;
     }
     return problems;
+}
+
+QString Host::loadProblem() const
+{
+    if (loadError_.isEmpty() || !store_) {
+        return {};
+    }
+    const PrayerCore::AppLanguage language = this->language();
+    const std::string file = store_->defaults().file().string();
+    if (loadFailure_) {
+        // Nothing could be read, so nothing is copied: what stands there (a folder, a file the host may not
+        // read) stays as it is, and saves fail until it is gone.
+        return qt(language.text("Your placed widgets could not be read from {file}: {reason}. It is left in place as it is.",
+                                {{"file", file}, {"reason", PrayerCore::storageReasonText(*loadFailure_, language)}}));
+    }
+    return qt(language.text(
+        "Your placed widgets could not be read from {file}. The file is kept: a copy of it stays beside it when widgets are saved again.",
+        {{"file", file}}));
+}
+
+QString Host::keptCopyProblem() const
+{
+    // Told for as long as the copy is there to be found.
+    std::error_code error;
+    if (keptCopy_.empty() || !store_ || !std::filesystem::exists(keptCopy_, error)) {
+        return {};
+    }
+    return qt(language().text("Your placed widgets could not be read from {file}. A copy of the file is kept beside it as {copy}.",
+                              {{"file", store_->defaults().file().string()}, {"copy", keptCopy_.string()}}));
 }
 
 void Host::problemsChanged()

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,9 @@ namespace WidgetHost {
 //
 // Placements that cannot be saved or read are told to the user, in the widgets' language: in the gallery
 // while it is open, else as a desktop notification. Each failure is told once, not at every retry; the
-// gallery shows it for as long as it lasts.
+// gallery shows it for as long as it lasts. So is every copy of unreadable placements that a save keeps
+// beside the file, at start as while running (another program may damage the file at any time); the
+// gallery shows it while the copy is there.
 class Host : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +83,9 @@ public:
     // Why the stored placements could not (all) be read at start; empty when they could, and again once a
     // save has landed (the unreadable file is kept beside it then).
     const QString& loadError() const { return loadError_; }
-    // What the user is told of those two now, translated; empty when nothing is wrong.
+    // The copy of unreadable placements that a save kept last; empty when none was kept.
+    const std::filesystem::path& keptCopy() const { return keptCopy_; }
+    // What the user is told of those now, translated; empty when nothing is wrong.
     QStringList problems() const;
     // Why the autostart entry could not be written or removed; empty when it could.
     const QString& autostartError() const { return autostartError_; }
@@ -112,6 +117,9 @@ private:
     // Tells the user `message` once: the gallery shows it when open, else a notification carries it.
     void tell(const QString& identifier, const QString& message);
     void problemsChanged();
+    void keptCopyMade(const std::filesystem::path& copy);
+    QString loadProblem() const;
+    QString keptCopyProblem() const;
 
     const WidgetKit::WidgetBundle& bundle_;
     std::shared_ptr<const platform::Clock> clock_;
@@ -128,6 +136,8 @@ private:
     std::uint64_t failedAt_ = 0; // the number of saves handed over when the last failure was heard
     QString autostartError_;
     QString loadError_;
+    std::optional<platform::StorageError> loadFailure_; // when the file could not be read at all
+    std::filesystem::path keptCopy_;
     LanguageSource language_;
     std::shared_ptr<platform::NotificationDeliverer> notifier_;
 };

@@ -58,6 +58,9 @@ WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::
 {
     setObjectName(QStringLiteral("WidgetWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A widget is seldom the active window (a click opens the application instead), and Qt shows
+    // tooltips only over the active one unless told otherwise: pointing at a shortened name shows it whole.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(WidgetKit::widgetSize(placement_.family));
     move(placement_.position);
     auto* layout = new QVBoxLayout(this);

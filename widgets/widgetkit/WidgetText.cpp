@@ -32,6 +32,14 @@ void WidgetText::setTextColor(TextColor color)
 void WidgetText::setKeptEnd(qsizetype count)
 {
     keptEnd_ = count;
+    if (!wordWrap()) {
+        // One line or two, as the width allows: the layout asks for the height at each width (and a fixed
+        // height would hold it to one line).
+        QSizePolicy policy(QSizePolicy::Preferred, count > 0 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+        policy.setHeightForWidth(count > 0);
+        setSizePolicy(policy);
+    }
+    updateGeometry();
     update();
 }
 
@@ -46,8 +54,12 @@ void WidgetText::wrapLines()
 
 QFont WidgetText::fittedFont() const
 {
+    return fittedFont(contentsRect().width());
+}
+
+QFont WidgetText::fittedFont(double available) const
+{
     QFont fitted = font();
-    const double available = contentsRect().width();
     const double natural = QFontMetricsF(fitted).horizontalAdvance(text());
     if (natural <= available || natural <= 0 || minimumScaleFactor_ >= 1.0) {
         return fitted;
@@ -58,12 +70,35 @@ QFont WidgetText::fittedFont() const
     return fitted;
 }
 
-QString WidgetText::shownText() const
+QStringList WidgetText::shownLines(const QFont& font, double available) const
 {
     if (wordWrap()) {
-        return text();
+        return {text()};
     }
-    return platform::text::elidedAtWord(text(), QFontMetricsF(fittedFont()), contentsRect().width(), keptEnd_);
+    return platform::text::linesKeepingEnd(text(), QFontMetricsF(font), available, keptEnd_);
+}
+
+QString WidgetText::shownText() const
+{
+    return shownLines(fittedFont(), contentsRect().width()).join(QLatin1Char('\n'));
+}
+
+bool WidgetText::hasHeightForWidth() const
+{
+    return (keptEnd_ > 0 && !wordWrap()) || QLabel::hasHeightForWidth();
+}
+
+int WidgetText::heightForWidth(int width) const
+{
+    if (wordWrap() || keptEnd_ <= 0) {
+        return QLabel::heightForWidth(width);
+    }
+    const QMargins margins = contentsMargins();
+    const double available = width - margins.left() - margins.right();
+    const QFont fitted = fittedFont(available);
+    const auto lines = static_cast<int>(shownLines(fitted, available).size());
+    const QFontMetrics metrics(fitted);
+    return margins.top() + margins.bottom() + metrics.height() + (lines - 1) * metrics.lineSpacing();
 }
 
 QSize WidgetText::sizeHint() const
@@ -95,7 +130,9 @@ void WidgetText::paintEvent(QPaintEvent*)
         painter.drawText(area, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
         return;
     }
-    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
+    const QStringList lines = shownLines(fitted, area.width());
+    painter.drawText(area, static_cast<int>(alignment()) | (lines.size() == 1 ? Qt::TextSingleLine : 0),
+                     lines.join(QLatin1Char('\n')));
 }
 
 } // namespace WidgetKit

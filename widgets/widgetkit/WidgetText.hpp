@@ -3,6 +3,7 @@
 #include "widgets/widgetkit/TextStyle.hpp"
 
 #include <QLabel>
+#include <QStringList>
 
 namespace WidgetKit {
 
@@ -19,22 +20,29 @@ public:
     // Lets the text run over as many lines as it needs, growing in height with its width.
     void wrapLines();
     TextColor textColor() const { return color_; }
-    // On one line, the last `count` characters stay whole when the text is shortened (see elidedAtWord).
+    // The last `count` characters stay whole when the text is shortened: on the line where that leaves room
+    // for the first word, else on a second line of their own (see linesKeepingEnd), the line growing in
+    // height to hold it.
     void setKeptEnd(qsizetype count);
 
     // The font the text is drawn in at the current width.
     QFont fittedFont() const;
     // The text as drawn at the current width: the whole text, or on one line its beginning up to a word
-    // and "…".
+    // and "…"; with a kept end that needs a line of its own, the two lines joined by a line break.
     QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont fittedFont(double available) const;
+    QStringList shownLines(const QFont& font, double available) const;
+
     double minimumScaleFactor_ = 1.0;
     qsizetype keptEnd_ = 0;
     TextColor color_;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -439,4 +440,53 @@ TEST_F(UserDefaultsTest, AStoreFileThatIsALinkStaysALink)
     defaults.set("k", Value::integer(3));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_EQ(UserDefaults(target).integer("k"), 3);
+}
+
+// Whoever opens the domain to hear of kept copies hears of each by its path, on its own side: at once from a
+// change written in place, through the executor from one written in the background, beside the link's
+// target for a file that is a link. What cannot be read at all is never copied: the change is refused, and
+// the lookup carries the error it was refused with.
+TEST_F(UserDefaultsTest, EveryKeptCopyIsToldOnTheCallersSide)
+{
+    using Paths = std::vector<std::filesystem::path>;
+    ManualExecutor executor;
+    auto writer = std::make_shared<BackgroundWriter>(executor);
+    Paths told;
+    const auto listening = [&told](const UserDefaults& domain) {
+        return domain.tellingKeptCopies([&told](const std::filesystem::path& copy) { told.push_back(copy); });
+    };
+    std::filesystem::create_directories(folder);
+
+    writeBytes(file, unparseable);
+    EXPECT_FALSE(defaults.lookup("k").readFailure) << "its bytes were read: a change copies them";
+    listening(defaults).set("k", Value::integer(1));
+    EXPECT_EQ(told, Paths {folder / "domain.plist.unreadable"});
+
+    told.clear();
+    writeBytes(file, "garbage two");
+    listening(defaults.writingInBackground(writer)).set("k", Value::integer(2));
+    writer->flush();
+    EXPECT_TRUE(told.empty()) << "not on the writer's thread";
+    executor.runAll();
+    EXPECT_EQ(told, Paths {folder / "domain.plist.unreadable-2"});
+
+    told.clear();
+    const auto dotfiles = temporary.path() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    writeBytes(dotfiles / "orvessa.plist", unparseable);
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dotfiles / "orvessa.plist", file);
+    listening(defaults).set("k", Value::integer(3));
+    EXPECT_EQ(told, Paths {dotfiles / "orvessa.plist.unreadable"});
+
+    told.clear();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_THROW(listening(defaults).set("k", Value::integer(4)), StorageError);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    const auto lookup = defaults.lookup("k");
+    ASSERT_TRUE(lookup.readFailure);
+    EXPECT_EQ(lookup.readFailure->systemError(), EISDIR);
+    EXPECT_EQ(lookup.readFailure->path(), file);
 }

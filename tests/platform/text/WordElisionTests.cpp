@@ -113,4 +113,39 @@ TEST(WordElision, KeepsTheEndThatTellsTwinsApart)
     }
 }
 
+// Where the kept end leaves no room for the name's first word, it gets a line of its own rather than being
+// lost: the name is shortened on its own line (a word cut only where it alone is wider than the line), and
+// the end loses the mark that joined it to the name but not the sign of a number.
+TEST(WordElision, GivesTheKeptEndALineOfItsOwnWhereItLeavesNoRoom)
+{
+    application();
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 12));
+    const QString end = QStringLiteral(" · -7.40, 108.26");
+    const QString twin = u"Sindangbarang, West Java, Indonesia"_qs + end;
+    struct Case {
+        QString room;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {twin, {twin}},
+        {u"Sindangbarang… · -7.40, 108.26"_qs, {u"Sindangbarang… · -7.40, 108.26"_qs}},
+        {u"Sindangbarang, West…"_qs, {u"Sindangbarang, West…"_qs, u"-7.40, 108.26"_qs}},
+        {u"Sindangbarang…"_qs, {u"Sindangbarang…"_qs, u"-7.40, 108.26"_qs}},
+    };
+    for (const Case& c : cases) {
+        const qreal width = metrics.horizontalAdvance(c.room);
+        EXPECT_EQ(platform::text::linesKeepingEnd(twin, metrics, width, end.size()), c.lines) << c.room.toStdString();
+    }
+    // Only a first word wider than the whole line is cut.
+    const qreal narrow = metrics.horizontalAdvance(u"Sindang…"_qs);
+    const QStringList cut = platform::text::linesKeepingEnd(twin, metrics, narrow, end.size());
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[0].endsWith(QChar(0x2026)) && cut[0].size() > 1 && u"Sindangbarang"_qs.startsWith(cut[0].chopped(1)))
+        << cut[0].toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut[0]), narrow);
+    // Without a kept end, one line as any other.
+    EXPECT_EQ(platform::text::linesKeepingEnd(twin, metrics, narrow, 0),
+              QStringList {platform::text::elidedAtWord(twin, metrics, narrow)});
+}
+
 } // namespace

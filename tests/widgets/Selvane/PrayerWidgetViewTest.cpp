@@ -3,10 +3,12 @@
 #include "widgets/Selvane/PrayerWidgetView.hpp"
 
 #include "widgets/widgetkit/TextTimer.hpp"
+#include "widgets/widgetkit/WidgetText.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/Selvane/WidgetQiblaView.hpp"
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Records/PlaceNames.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>
@@ -101,6 +103,72 @@ TEST(PrayerWidgetViewTest, ThePlacesTooltipReadsTheNameAsWritten)
             read.setPlainText(tip);
         }
         EXPECT_EQ(read.toPlainText().toStdString(), name.toStdString()) << tip.toStdString();
+    }
+}
+
+// Two saved places of one long name, used in turn, in English and Indonesian: every widget size keeps the
+// coordinates that tell them apart, beside the name where they fit after its first word, else on a line
+// of their own. The name is whole or ends at a word, and nothing is pushed out of the widget.
+TEST(PrayerWidgetViewTest, TwinsOfALongNameReadApartInEverySize)
+{
+    application();
+    const auto place = [](const std::string& name, double latitude, double longitude) {
+        return Place {UUID::random(), name, latitude, longitude, "Asia/Jakarta"};
+    };
+    // The whole name, or a beginning of it that ends between words, with "…".
+    const auto wholeOrAtWord = [](const QString& shown, const QString& name) {
+        if (shown == name) {
+            return true;
+        }
+        const QString kept = shown.chopped(1);
+        return shown.endsWith(QChar(0x2026)) && !kept.isEmpty() && name.startsWith(kept)
+               && !(name.at(kept.size() - 1).isLetterOrNumber() && name.at(kept.size()).isLetterOrNumber());
+    };
+    for (const auto& [language, name] : {std::pair {AppLanguage::english(), "Sindangbarang, West Java, Indonesia"},
+                                         std::pair {AppLanguage::indonesian(), "Sindangbarang, Jawa Barat, Indonesia"}}) {
+        const std::vector<Place> twins = {place(name, -7.4544, 107.1294), place(name, -6.5722, 106.7689)};
+        for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
+            QStringList readings;
+            for (const Place& inUse : twins) {
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(inUse.latitude) + " in the "
+                             + std::string(WidgetKit::rawValue(family)) + " widget");
+                WidgetContext context = record(std::nullopt, language);
+                context.place = inUse;
+                context.preferences.automaticLocation = false;
+                context.preferences.manualPlace = inUse;
+                context.preferences.savedPlaces = twins;
+                const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, context);
+                PrayerWidgetView view(entry, environment(family, entry.date));
+                view.setFixedSize(WidgetKit::widgetSize(family));
+                view.show();
+                QCoreApplication::processEvents();
+
+                const auto* label = view.findChild<WidgetKit::WidgetText*>("placeName");
+                ASSERT_NE(label, nullptr);
+                const PlaceNames::ShownName shown = PlaceNames::shown(inUse, context.preferences);
+                ASSERT_TRUE(shown.coordinates);
+                EXPECT_EQ(label->text().toStdString(), shown.text()) << "the whole text for pointing and reading";
+                const QString drawn = label->shownText();
+                EXPECT_TRUE(drawn.endsWith(QString::fromStdString(*shown.coordinates))) << drawn.toStdString();
+                const QStringList lines = drawn.split(QLatin1Char('\n'));
+                ASSERT_LE(lines.size(), 2);
+                const QString nameLine = lines.size() == 2 ? lines[0] : lines[0].chopped(QString::fromStdString(shown.distinction()).size());
+                EXPECT_TRUE(wholeOrAtWord(nameLine, QString::fromUtf8(name))) << drawn.toStdString();
+                const QFontMetricsF metrics(label->fittedFont());
+                for (const QString& line : lines) {
+                    EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+                }
+                EXPECT_GE(label->contentsRect().height(), lines.size() * QFontMetrics(label->fittedFont()).height())
+                    << "room for every line";
+                // The lines below the name moved down, and all still lie inside the widget.
+                const auto* hijri = view.findChild<QWidget*>("hijri");
+                ASSERT_NE(hijri, nullptr);
+                EXPECT_LE(hijri->mapTo(&view, QPoint(0, hijri->height())).y(), view.height());
+                EXPECT_GE(hijri->mapTo(&view, QPoint(0, 0)).y(), label->mapTo(&view, QPoint(0, label->height())).y());
+                readings << drawn;
+            }
+            EXPECT_NE(readings[0], readings[1]);
+        }
     }
 }
 

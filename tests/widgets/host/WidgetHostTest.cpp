@@ -8,6 +8,7 @@
 #include "services/desktop/WidgetReloadSignal.hpp"
 #include "platform/storage/Bundle.hpp"
 #include "widgets/widgetkit/WidgetModifiers.hpp"
+#include "widgets/widgetkit/WidgetText.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 #include "tests/widgets/host/HostTestSupport.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
@@ -19,6 +20,7 @@
 #include "widgets/host/TimelineCursor.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,21 @@ bool eventually(Condition condition)
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Keeps processing events until the condition holds; false after 20 seconds, which only a hang takes.
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }
@@ -279,6 +297,40 @@ TEST_F(WidgetHostTest, LockingHidesOnlyPrivacySensitiveTexts)
     host.setLocked(false);
     EXPECT_FALSE(redacted(window->view(), "placeName"));
     EXPECT_EQ(tooltip(window->view(), "placeName"), "Jakarta");
+}
+
+// A placed widget is seldom the active window: the user works in another one. Pointing at its shortened
+// place name still shows the whole name, through Qt's own path: the pointer comes to rest over the name, and
+// Qt asks for the tooltip after its wake-up delay.
+TEST_F(WidgetHostTest, PointingAtAWidgetThatIsNotActiveShowsTheWholePlace)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    WidgetContext stored = record();
+    stored.place.name = "Poselok Turisticheskogo pansionata \"Klyazminskoe vodohranilische\", Moscow Oblast, Russia";
+    const Selvane::OrvessaWidgetBundle bundle(source(now, stored));
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Schedule", WidgetFamily::systemSmall, {0, 0});
+    ASSERT_NE(window, nullptr);
+    const auto* name = window->view()->findChild<WidgetKit::WidgetText*>("placeName");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->shownText(), name->text()) << "the name is shortened on the widget";
+
+    QWidget other;
+    other.setGeometry(600, 600, 120, 80);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    EXPECT_FALSE(window->isActiveWindow());
+    QToolTip::hideText();
+    ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+
+    QCursor::setPos(name->mapToGlobal(name->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == name->text(); }))
+        << "shown: " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("nothing"));
+    EXPECT_FALSE(window->isActiveWindow()) << "pointing does not activate the widget";
+    QToolTip::hideText();
+    QCursor::setPos(other.geometry().center());
 }
 
 TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)
@@ -567,6 +619,119 @@ TEST_F(WidgetHostTest, PlacementsDamagedWhileTheHostRunsAreKeptBesideTheNextSave
         const auto stored = placements().load();
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0].position, QPoint(50, 60));
+    }
+}
+
+// Every copy the host keeps of placements it cannot read is told, in the widgets' language, in words true
+// to what was kept: placements another program damaged while the host runs are copied beside the file by the
+// next save (made in the background, as the host program makes it), and the copy is named; a folder found
+// where the file belongs at start is left as it is, and no message speaks of a copy of it.
+TEST_F(WidgetHostTest, EveryKeptCopyIsToldTrueToWhatWasKept)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    const std::filesystem::path file = placements().defaults().file();
+    const std::string copy = file.string() + ".unreadable";
+    const struct {
+        AppLanguage language;
+        bool galleryOpen;
+        std::string copied;
+        std::string folder;
+    } cases[] = {
+        {AppLanguage::english(), false,
+         "Your placed widgets could not be read from " + file.string() + ". A copy of the file is kept beside it as "
+             + copy + ".",
+         "Your placed widgets could not be read from " + file.string()
+             + ": It is a folder, not a file. It is left in place as it is."},
+        {AppLanguage::indonesian(), false,
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ". Salinan berkas itu disimpan di sampingnya sebagai " + copy + ".",
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ": Itu folder, bukan berkas. Itu dibiarkan di tempatnya apa adanya."},
+        {AppLanguage::indonesian(), true,
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ". Salinan berkas itu disimpan di sampingnya sebagai " + copy + ".",
+         "Widget yang Anda pasang tidak dapat dibaca dari " + file.string()
+             + ": Itu folder, bukan berkas. Itu dibiarkan di tempatnya apa adanya."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue() + (c.galleryOpen ? ", gallery open" : ", no gallery"));
+        const auto told = [&c](const std::shared_ptr<RecordingNotifier>& notifier, Host& host) {
+            if (!c.galleryOpen) {
+                return notifier->shown.empty() ? std::string() : notifier->shown.back().body;
+            }
+            EXPECT_TRUE(notifier->shown.empty()) << "the open gallery tells it";
+            const QLabel* label = host.gallery() ? host.gallery()->findChild<QLabel*>("gallery.problems") : nullptr;
+            return label && label->isVisibleTo(host.gallery()) ? label->text().toStdString() : std::string();
+        };
+        {
+            for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+                std::filesystem::remove_all(leftover.path());
+            }
+            platform::ManualExecutor executor;
+            auto writer = std::make_shared<platform::BackgroundWriter>(executor);
+            auto notifier = std::make_shared<RecordingNotifier>();
+            Host host(bundle, std::make_shared<FakeClock>(now),
+                      PlacementStore(placements().defaults().writingInBackground(writer)), [](const QString&) {});
+            host.setLanguageSource([&c] { return c.language; });
+            host.setNotifier(notifier);
+            WidgetHost::WidgetWindow* window = host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40});
+            ASSERT_NE(window, nullptr);
+            if (c.galleryOpen) {
+                host.showGallery();
+            }
+            writer->flush();
+            executor.runAll();
+            ASSERT_TRUE(host.problems().isEmpty());
+
+            // Replaced as another program replaces a file: a new file renamed over the old one.
+            {
+                std::ofstream(file.string() + ".new", std::ios::binary) << placementsFile("<integer>7</integer>");
+            }
+            std::filesystem::rename(file.string() + ".new", file);
+            moveAndSettle(window, {50, 60});
+            ASSERT_TRUE(waitFor([&] {
+                writer->flush();
+                executor.runAll();
+                return !host.keptCopy().empty() && !told(notifier, host).empty();
+            }));
+            EXPECT_EQ(host.keptCopy(), std::filesystem::path(copy));
+            EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+            EXPECT_TRUE(host.saveError().isEmpty()) << host.saveError().toStdString();
+            EXPECT_EQ(told(notifier, host), c.copied);
+            EXPECT_EQ(notifier->shown.size(), c.galleryOpen ? 0u : 1u) << "told once";
+            if (c.galleryOpen) {
+                // The message came while the gallery was open: it takes room of its own, and every preview
+                // still stands above its button.
+                QCoreApplication::processEvents();
+                const QWidget* gallery = host.gallery();
+                for (const char* family : {"systemSmall", "systemMedium"}) {
+                    const auto* preview = gallery->findChild<QWidget*>(QStringLiteral("preview.") + QLatin1String(family));
+                    const auto* add = gallery->findChild<QWidget*>(QStringLiteral("add.") + QLatin1String(family));
+                    ASSERT_TRUE(preview && add) << family;
+                    EXPECT_LE(preview->mapTo(gallery, QPoint(0, preview->height())).y(), add->mapTo(gallery, QPoint(0, 0)).y())
+                        << family;
+                }
+            }
+        }
+        {
+            for (const auto& leftover : std::filesystem::directory_iterator(file.parent_path())) {
+                std::filesystem::remove_all(leftover.path());
+            }
+            std::filesystem::create_directory(file);
+            auto notifier = std::make_shared<RecordingNotifier>();
+            Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+            host.setLanguageSource([&c] { return c.language; });
+            host.setNotifier(notifier);
+            EXPECT_EQ(host.restore(), 0u);
+            if (c.galleryOpen) {
+                host.showGallery();
+            }
+            ASSERT_TRUE(waitFor([&] { return !told(notifier, host).empty(); }));
+            EXPECT_EQ(told(notifier, host), c.folder);
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+            EXPECT_FALSE(std::filesystem::exists(copy)) << "nothing was copied";
+        }
     }
 }
 
