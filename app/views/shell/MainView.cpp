@@ -203,6 +203,7 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     split->setStretchFactor(1, 1);
     split->setSizes({190, 830});
     // The handle is only for the pointer; a listener meets the sidebar and the screen beside it.
+    ScreenReader::grouping(*split);
     for (int i = 0; i < split->count(); ++i) {
         ScreenReader::decoration(*split->handle(i));
     }

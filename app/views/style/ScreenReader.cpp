@@ -15,6 +15,7 @@ namespace {
 constexpr const char* presentationProperty = "orvessaPresentation";
 constexpr int asDecoration = 1;
 constexpr int asAnnouncement = 2;
+constexpr int asGrouping = 3;
 
 class DecorationAccessible final : public QAccessibleWidget {
 public:
@@ -58,6 +59,7 @@ void install()
             switch (object->property(presentationProperty).toInt()) {
             case asDecoration: return new DecorationAccessible(static_cast<QWidget*>(object));
             case asAnnouncement: return new AnnouncementAccessible(static_cast<QWidget*>(object));
+            case asGrouping: return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
             default: return nullptr;
             }
         });
@@ -75,8 +77,9 @@ void present(QWidget& widget, int as)
     }
     widget.setProperty(presentationProperty, as);
     QAccessibleInterface* known = QAccessible::queryAccessibleInterface(&widget);
-    const bool ours = as == asDecoration ? dynamic_cast<DecorationAccessible*>(known) != nullptr
-                                         : dynamic_cast<AnnouncementAccessible*>(known) != nullptr;
+    const bool ours = as == asDecoration     ? dynamic_cast<DecorationAccessible*>(known) != nullptr
+                      : as == asAnnouncement ? dynamic_cast<AnnouncementAccessible*>(known) != nullptr
+                                             : known != nullptr && known->role() == QAccessible::Client;
     if (known != nullptr && !ours) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     }
@@ -191,6 +194,11 @@ private:
 void decoration(QWidget& widget)
 {
     present(widget, asDecoration);
+}
+
+void grouping(QWidget& widget)
+{
+    present(widget, asGrouping);
 }
 
 void statusLine(QLabel& label)

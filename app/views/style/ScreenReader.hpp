@@ -14,6 +14,10 @@ namespace Orvessa::ScreenReader {
 // What it decorates still reads as before.
 void decoration(QWidget& widget);
 
+// Has a container that only lays out its children (the splitter between the sidebar and the screen) read as
+// a plain group: its children read as before, the container adds no role of its own to what is heard.
+void grouping(QWidget& widget);
+
 // Makes `label` a status line: the line that tells how something the user did went ("Test queued…",
 // "Location services are disabled…"). It still reads as a text in its place. Besides, when it appears on
 // a screen already shown (made visible by itself) or its text changes while it shows, a screen reader

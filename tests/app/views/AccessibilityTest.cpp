@@ -70,6 +70,9 @@ public:
             && !hasShownChild(node)) {
             fault(here, "says nothing");
         }
+        if (node->role() == QAccessible::Splitter && name.trimmed().isEmpty()) {
+            fault(here, "is a split pane without a name");
+        }
         for (int i = 0; i < node->childCount(); ++i) {
             walk(node->child(i), here);
         }
