@@ -279,7 +279,9 @@ QString MenuView::spokenName() const
     const auto& language = store_.preferences().language;
     const auto& preferences = store_.preferences();
     const auto place = store_.effectivePlace();
-    const std::string where = place ? PrayerCore::PlaceNames::shown(*place, preferences).text() : std::string("Orvessa");
+    // Without a place the panel shows only what to do about it; that is what is heard.
+    const std::string where = place ? PrayerCore::PlaceNames::shown(*place, preferences).text()
+                                    : language.text("Open the app to set your location.");
     std::optional<PrayerCore::Prayer> next;
     std::string time;
     if (const auto flight = store_.inFlightEstimate()) {
