@@ -110,7 +110,8 @@ TEST_F(AppAlertTest, AListenerHearsTheTitleOnceThenTheMessage)
         std::vector<std::pair<QRect, std::string>> found;
         readAloud(QAccessible::queryAccessibleInterface(alert->box()), found);
         ASSERT_FALSE(found.empty());
-        std::stable_sort(found.begin() + 1, found.end(), [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+        std::stable_sort(found.begin() + 1, found.end(),
+                         [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
         std::vector<std::string> heard;
         for (const auto& [where, name] : found) {
             heard.push_back(name);

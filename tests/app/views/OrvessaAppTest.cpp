@@ -240,14 +240,17 @@ TEST_F(OrvessaAppTest, ThePanelIsHeardAsItselfWithThePlaceAndTheNextPrayer)
     QWidget* panel = app->panelWindow();
     app->togglePanel();
     ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
-    const auto heard = [&] { return QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name).toStdString(); };
+    const auto heard = [&] {
+        return QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name).toStdString();
+    };
     const auto expected = [&] {
         const AppPreferences& preferences = store->preferences();
         const auto& next = *store->next();
+        const Place& place = *store->effectivePlace();
         return preferences.language.text("Orvessa panel: {place}, next prayer {prayer} at {time}",
-                                         {{"place", store->effectivePlace()->name},
+                                         {{"place", place.name},
                                           {"prayer", title(next.prayer, preferences.language)},
-                                          {"time", PrayerFormat::time(next.date, *store->effectivePlace(), preferences)}});
+                                          {"time", PrayerFormat::time(next.date, place, preferences)}});
     };
     EXPECT_EQ(heard(), expected());
     EXPECT_EQ(heard().rfind("Orvessa panel: ", 0), 0u) << heard();
