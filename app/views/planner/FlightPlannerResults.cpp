@@ -4,6 +4,7 @@
 // The widgets are built once and then filled for each estimate, clock and language: a new estimate
 // changes texts, rows and the chart's points instead of building the group, its chart above all, again.
 #include "app/views/planner/FlightPlannerView.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "app/state/AppStore.hpp"
@@ -175,6 +176,7 @@ std::unique_ptr<FlightPlannerView::Summary> FlightPlannerView::makeSummary(QWidg
     summary->none = new QLabel(content);
     summary->none->setObjectName("results.noPrayer");
     summary->none->setWordWrap(true);
+    ScreenReader::statusLine(*summary->none);
     rows->addWidget(summary->none);
 
     summary->save = new QPushButton(content);
@@ -285,7 +287,7 @@ void FlightPlannerView::fillSummary(Summary& summary, const FlightEstimate& esti
 
     const bool onlySunEvents = std::none_of(estimate.events.begin(), estimate.events.end(),
                                             [](const auto& event) { return event.prayer != Prayer::sunrise; });
-    summary.none->setText(qs(language.text("No prayer starts during this flight.")));
+    ScreenReader::setStatus(*summary.none, qs(language.text("No prayer starts during this flight.")));
     summary.none->setVisible(onlySunEvents);
 
     // Button texts mark shortcuts with '&'; the ampersand of "Save & end flight mode" is text.
@@ -346,8 +348,10 @@ std::unique_ptr<FlightPlannerView::Chart> FlightPlannerView::makeChart(QWidget* 
     view->setBackgroundBrush(Qt::NoBrush);
     view->setStyleSheet("background: transparent");
     view->setFixedHeight(150);
-    // Nothing in the chart answers the keyboard; screen readers reach it through its name.
+    // Nothing in the chart answers the keyboard; screen readers reach it through its name, and the drawing
+    // surface inside it says nothing more.
     view->setFocusPolicy(Qt::NoFocus);
+    ScreenReader::decoration(*view->viewport());
     view->setMinimumWidth(200);
     return parts;
 }

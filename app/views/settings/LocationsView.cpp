@@ -3,6 +3,7 @@
 #include "app/state/AppStore.hpp"
 #include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/NameLabel.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/TabOrder.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -423,6 +424,7 @@ void LocationsView::build()
     locationStatus_->setWordWrap(true);
     locationStatus_->setTextFormat(Qt::PlainText);
     ViewStyle::makeSecondary(*locationStatus_);
+    ScreenReader::statusLine(*locationStatus_);
     system->addWidget(locationStatus_);
     useMyLocation_ = new QPushButton;
     useMyLocation_->setObjectName("useMyLocation");
@@ -577,7 +579,7 @@ void LocationsView::refresh()
     }
     // The scroll area takes the focus so that the keyboard can scroll the screen; it is heard as the screen.
     scroll_->setAccessibleName(text("Locations"));
-    locationStatus_->setText(qs(store_.locationText()));
+    ScreenReader::setStatus(*locationStatus_, qs(store_.locationText()));
     useMyLocation_->setText(ViewStyle::literal(text("Use My Location")));
     useMyLocation_->setEnabled(!store_.locationBusy());
     const auto& systemPlace = store_.systemPlace();

@@ -4,6 +4,7 @@
 
 #include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -314,6 +315,8 @@ void SettingsView::build()
     });
     notificationStatus_ = captionRow(*notifications, "notificationStatus");
     reminderStatus_ = captionRow(*notifications, "reminderStatus");
+    ScreenReader::statusLine(*notificationStatus_);
+    ScreenReader::statusLine(*reminderStatus_);
     for (Prayer prayer : obligatoryPrayers()) {
         QCheckBox* toggle = toggleRow(*notifications, (std::string("notified.") + std::string(rawValue(prayer))).c_str());
         notified_[prayer] = toggle;
@@ -343,6 +346,7 @@ void SettingsView::build()
     testResult_->setTextFormat(Qt::PlainText);
     testResult_->setFont(ViewStyle::scaledFont(testResult_->font(), ViewStyle::calloutScale));
     testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ScreenReader::statusLine(*testResult_);
     notifications->addWidget(testResult_);
     notificationNote_ = captionRow(*notifications, "notificationNote");
 
@@ -393,6 +397,10 @@ void SettingsView::presentResetConfirmation()
     box->setObjectName("resetConfirmation");
     box->setIcon(QMessageBox::Warning);
     box->setText(qs(text("Reset preferences and remove saved locations?")));
+    // The warning sign says nothing the question does not.
+    if (auto* sign = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        ScreenReader::decoration(*sign);
+    }
     QPushButton* confirm =
         box->addButton(ViewStyle::literal(qs(text("Reset settings"))), QMessageBox::DestructiveRole);
     confirm->setObjectName("confirmReset");
@@ -496,8 +504,8 @@ void SettingsView::refresh()
     // Notifications
     notificationsEnabled_->setText(ViewStyle::literal(t("Prayer reminders")));
     notificationsEnabled_->setChecked(preferences.notificationsEnabled);
-    notificationStatus_->setText(qs(store_.notificationText()));
-    reminderStatus_->setText(qs(store_.reminderText()));
+    ScreenReader::setStatus(*notificationStatus_, qs(store_.notificationText()));
+    ScreenReader::setStatus(*reminderStatus_, qs(store_.reminderText()));
     for (auto& [prayer, toggle] : notified_) {
         toggle->setText(ViewStyle::literal(qs(title(prayer, language))));
         const QSignalBlocker blocked(toggle);
@@ -513,7 +521,7 @@ void SettingsView::refresh()
     sendTest_->setEnabled(!store_.testingNotification());
     notificationSettings_->setText(ViewStyle::literal(t("Notification Settings…")));
     const std::string testText = store_.notificationTestText();
-    testResult_->setText(qs(testText));
+    ScreenReader::setStatus(*testResult_, qs(testText));
     testResult_->setVisible(!testText.empty());
     notificationNote_->setText(t("macOS controls delivery, Focus, sound, and sleep behavior. Upcoming reminders are "
                                  "replenished while this app runs; enable launch at login for everyday use."));

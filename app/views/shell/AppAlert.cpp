@@ -1,6 +1,7 @@
 #include "app/views/shell/AppAlert.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include <QEvent>
@@ -63,6 +64,13 @@ void AppAlert::refresh()
         // The product name is not translated.
         box_->setWindowTitle(QStringLiteral("Orvessa"));
         box_->setText(QStringLiteral("Orvessa"));
+        // The window's title already says the product name, and the warning sign says nothing the alert
+        // does not: a listener hears the title once, then the message.
+        for (const char* decoration : {"qt_msgbox_label", "qt_msgboxex_icon_label"}) {
+            if (auto* label = box_->findChild<QLabel*>(QLatin1String(decoration))) {
+                ScreenReader::decoration(*label);
+            }
+        }
         auto* ok = box_->addButton(QString(), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("appAlertOK"));
         connect(box_, &QMessageBox::finished, this, &AppAlert::dismissed);

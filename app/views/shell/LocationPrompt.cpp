@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 #include "app/views/style/FocusRing.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/Theme.hpp"
 #include "app/views/style/ViewStyle.hpp"
@@ -56,6 +57,7 @@ LocationPrompt::LocationPrompt(AppStore& store, QWidget* parent) : QWidget(paren
     status_->setObjectName(QStringLiteral("promptStatus"));
     status_->setAlignment(Qt::AlignCenter);
     status_->setWordWrap(true);
+    ScreenReader::statusLine(*status_);
     column->addWidget(status_);
     column->addStretch(1);
 
@@ -75,7 +77,7 @@ void LocationPrompt::refresh()
                                     "method stays under your control."));
     useLocation_->setText(text("Use My Location"));
     useJakarta_->setText(text("Use Jakarta"));
-    status_->setTextIfChanged(QString::fromStdString(store_.locationText()));
+    ScreenReader::setStatus(*status_, QString::fromStdString(store_.locationText()));
 }
 
 void LocationPrompt::useMyLocation()

@@ -4,6 +4,7 @@
 #include "app/views/style/BusyIndicator.hpp"
 #include "app/views/style/NameLabel.hpp"
 #include "app/views/shell/SectionScreens.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "PrayerCore/Records/PlaceNames.hpp"
@@ -201,6 +202,11 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({190, 830});
+    // The handle is only for the pointer; a listener meets the sidebar and the screen beside it.
+    ScreenReader::grouping(*split);
+    for (int i = 0; i < split->count(); ++i) {
+        ScreenReader::decoration(*split->handle(i));
+    }
 
     // Choosing a row sets the selection; merely focusing the list does not.
     connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {

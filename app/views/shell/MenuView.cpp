@@ -4,11 +4,13 @@
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/today/KaabaIcon.hpp"
 #include "app/views/style/NameLabel.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Flight/FlightClock.hpp"
 #include "PrayerCore/Records/PlaceNames.hpp"
 
 #include <QFontInfo>
@@ -270,6 +272,33 @@ void MenuView::refresh()
     }
     openApp_->setText(qs(language.text("Open App")));
     quit_->setText(qs(language.text("Quit")));
+}
+
+QString MenuView::spokenName() const
+{
+    const auto& language = store_.preferences().language;
+    const auto& preferences = store_.preferences();
+    const auto place = store_.effectivePlace();
+    // Without a place the panel shows only what to do about it; that is what is heard.
+    const std::string where = place ? PrayerCore::PlaceNames::shown(*place, preferences).text()
+                                    : language.text("Open the app to set your location.");
+    std::optional<PrayerCore::Prayer> next;
+    std::string time;
+    if (const auto flight = store_.inFlightEstimate()) {
+        // On board the panel shows the flight card, whose times are in UTC.
+        if (const auto prayer = flight->nextPrayer(store_.now())) {
+            next = prayer->prayer;
+            time = PrayerCore::format(PrayerCore::FlightClock::utc, prayer->date, flight->plan, preferences, false);
+        }
+    } else if (store_.next() && place) {
+        next = store_.next()->prayer;
+        time = PrayerCore::PrayerFormat::time(store_.next()->date, *place, preferences);
+    }
+    if (!next) {
+        return qs(language.text("Orvessa panel: {place}", {{"place", where}}));
+    }
+    return qs(language.text("Orvessa panel: {place}, next prayer {prayer} at {time}",
+                            {{"place", where}, {"prayer", PrayerCore::title(*next, language)}, {"time", time}}));
 }
 
 void MenuView::setForm(Form form)

@@ -34,6 +34,10 @@ public:
     // The panel's width.
     static constexpr int panelWidth = 320;
 
+    // What a screen reader says as the panel opens: that it is the panel, the place and the next prayer
+    // with its time (the countdown, which changes every minute, is read in the panel itself).
+    QString spokenName() const;
+
 signals:
     // "Open App": first the window with this scene identifier ("main") is to be opened, then the
     // application brought to the front.

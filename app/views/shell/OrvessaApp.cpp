@@ -404,6 +404,14 @@ QWidget* OrvessaApp::panelWindow()
         });
         connect(view, &MenuView::activateRequested, this, &OrvessaApp::activate);
         connect(view, &MenuView::quitRequested, this, &OrvessaApp::quit);
+        // Heard as it opens: not the main window's name, but the panel's own with the place and the next
+        // prayer, in the user's language.
+        window->setAccessibleName(view->spokenName());
+        connect(&store_, &AppStore::changed, window, [window, view] {
+            if (const QString name = view->spokenName(); name != window->accessibleName()) {
+                window->setAccessibleName(name);
+            }
+        });
         applyLanguage(*window);
         panel_ = window;
     }
@@ -420,6 +428,19 @@ void OrvessaApp::togglePanel(QPoint near)
     QWidget* panel = panelWindow();
     if (panel->isVisible()) {
         closePanel();
+        return;
+    }
+    // A dialog that blocks the whole application (a file chooser, say) would block the panel too: it could
+    // take neither the focus nor a key, and nothing would close it. The dialog comes forward instead, and the
+    // user finishes or cancels it first.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->windowModality() == Qt::ApplicationModal) {
+        if (QWidget* owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr) {
+            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+            owner->raise();
+        }
+        modal->raise();
+        modal->activateWindow();
         return;
     }
     // The click on the tray item that closed the panel by taking the focus away is still that click.

@@ -88,7 +88,7 @@ public:
     MenuView* menuView() const;
     // Opens the panel near `near` (screen coordinates; the pointer when null) with the focus on its first
     // control, or closes it. Escape closes it too, and so does another window taking the focus (not on
-    // Wayland).
+    // Wayland). While a dialog blocks the whole application, that dialog comes to the front instead.
     void togglePanel(QPoint near = QPoint());
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // The tray icon's text: the store's menu-bar title.

@@ -1,5 +1,6 @@
 #include "app/views/style/SymbolView.hpp"
 
+#include "app/views/style/ScreenReader.hpp"
 #include "platform/symbols/SystemSymbols.hpp"
 
 #include <QPainter>
@@ -10,6 +11,9 @@ SymbolView::SymbolView(std::string symbolName, int pixelSize, ViewStyle::Tone to
     : QWidget(parent), symbolName_(std::move(symbolName)), pixelSize_(pixelSize), tone_(tone)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A symbol always stands beside the text that says what it means (a prayer's name, the Qibla bearing,
+    // the reminder line): read aloud it would only be an element without a name.
+    ScreenReader::decoration(*this);
 }
 
 void SymbolView::setSymbolName(std::string symbolName)

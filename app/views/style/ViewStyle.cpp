@@ -1,5 +1,6 @@
 #include "app/views/style/ViewStyle.hpp"
 
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/Theme.hpp"
 
 #include <QApplication>
@@ -94,6 +95,8 @@ public:
     explicit Divider(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("divider"));
+        // A line between groups that a listener already hears apart.
+        ScreenReader::decoration(*this);
         setFixedHeight(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -6,6 +6,7 @@
 #include "app/views/shell/LocationPrompt.hpp"
 #include "app/views/style/FocusRing.hpp"
 #include "app/views/style/NameLabel.hpp"
+#include "app/views/style/ScreenReader.hpp"
 #include "app/views/style/SymbolView.hpp"
 #include "app/views/style/ViewStyle.hpp"
 
@@ -210,6 +211,7 @@ QWidget* TodayView::makeDayColumn()
     dayColumn_->addWidget(note_);
 
     locationLine_ = label(column, "locationLine", ViewStyle::font(TextStyle::caption), Tone::secondary);
+    ScreenReader::statusLine(*locationLine_);
     dayColumn_->addWidget(locationLine_);
 
     auto* reminder = new QHBoxLayout;
@@ -218,6 +220,7 @@ QWidget* TodayView::makeDayColumn()
     reminderSymbol_ = new SymbolView("bell.slash", QFontInfo(callout).pixelSize() + 2, Tone::secondary, column);
     reminderSymbol_->setObjectName(QStringLiteral("reminderSymbol"));
     reminderLine_ = label(column, "reminderLine", callout, Tone::secondary);
+    ScreenReader::statusLine(*reminderLine_);
     reminder->addWidget(reminderSymbol_, 0, Qt::AlignVCenter);
     reminder->addWidget(reminderLine_, 1, Qt::AlignVCenter);
     dayColumn_->addLayout(reminder);
@@ -330,13 +333,13 @@ void TodayView::refreshDay()
 
     note_->setSchedule(schedule);
     locationLine_->setVisible(effective.automaticLocation);
-    locationLine_->setTextIfChanged(qs(store_.locationText()));
+    ScreenReader::setStatus(*locationLine_, qs(store_.locationText()));
     if (effective.notificationsEnabled) {
         reminderSymbol_->setSymbolName("bell.badge");
-        reminderLine_->setTextIfChanged(qs(store_.notificationText()));
+        ScreenReader::setStatus(*reminderLine_, qs(store_.notificationText()));
     } else {
         reminderSymbol_->setSymbolName("bell.slash");
-        reminderLine_->setTextIfChanged(text("Reminders are off. Enable them in Settings."));
+        ScreenReader::setStatus(*reminderLine_, text("Reminders are off. Enable them in Settings."));
     }
     hijriNote_->setTextIfChanged(
         text("Hijri dates change at Maghrib. Calculated dates may differ from local moon-sighting announcements."));

@@ -64,6 +64,15 @@ public:
         if (isControl(node->role()) && !node->state().disabled && !reachable(node)) {
             fault(here, "cannot be reached with the keyboard");
         }
+        // A symbol, a line or a handle read aloud is an element with nothing to say: it is either left out
+        // or named for what it shows.
+        if (isPicture(node->role()) && name.trimmed().isEmpty() && node->text(QAccessible::Description).isEmpty()
+            && !hasShownChild(node)) {
+            fault(here, "says nothing");
+        }
+        if (node->role() == QAccessible::Splitter && name.trimmed().isEmpty()) {
+            fault(here, "is a split pane without a name");
+        }
         for (int i = 0; i < node->childCount(); ++i) {
             walk(node->child(i), here);
         }
@@ -91,6 +100,30 @@ private:
         default:
             return false;
         }
+    }
+
+    static bool isPicture(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::Client:
+        case QAccessible::Graphic:
+        case QAccessible::Separator:
+        case QAccessible::Grip:
+        case QAccessible::Border:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool hasShownChild(QAccessibleInterface* node)
+    {
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i); child != nullptr && !child->state().invisible) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // A control takes the focus from the Tab key itself, or holds controls that do (a stepper's buttons),
@@ -377,6 +410,81 @@ QString spokenName(QWidget* widget)
 {
     QAccessibleInterface* node = accessible(widget);
     return node ? node->text(QAccessible::Name) : QString();
+}
+
+// What screen readers hear of their own accord, without the focus: the notifications that show, each by the
+// name it has as it shows. Qt tells the accessibility bridge of every widget that shows.
+class Spoken final : public QObject {
+public:
+    Spoken() { qApp->installEventFilter(this); }
+
+    std::vector<std::string> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(watched);
+            if (node != nullptr && node->role() == QAccessible::Notification) {
+                texts.push_back(node->text(QAccessible::Name).toStdString());
+            }
+        }
+        return false;
+    }
+};
+
+// A status line that appears or changes after the user did something is spoken with its new text, in the
+// user's language; the screen opening, and the clock's tick that sets the same text again, say nothing.
+TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
+{
+    const struct {
+        const char* name;
+        AppSection section;
+        std::function<void(StoreHarness&)> before;
+        const char* button;
+        std::string key;
+    } cases[] = {
+        {"a test notification", AppSection::settings, [](StoreHarness&) {}, "sendTestNotification",
+         "Test queued. It should appear in 3 seconds; Focus may silence it."},
+        {"no notification settings program", AppSection::settings,
+         [](StoreHarness& harness) {
+             harness.workspace.notificationSettingsOpen = false;
+             harness.workspace.systemSettingsOpen = false;
+         },
+         "notificationSettings", "No notification settings program was found."},
+        {"location services off", AppSection::locations,
+         [](StoreHarness& harness) { harness.location.servicesEnabled = false; }, "useMyLocation",
+         "Location Services are disabled. Enable them in System Settings or add a manual location."},
+    };
+    for (const char* code : {"en", "id"}) {
+        const AppLanguage language(code);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + code);
+            Screen s;
+            c.before(s.harness);
+            Spoken spoken;
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+            view.setSelected(c.section);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(spoken.texts, std::vector<std::string> {}) << "the lines of a screen read with the screen";
+            // What the screen asked for as it opened has come in; the user acts.
+            s.harness.settle();
+            QCoreApplication::processEvents();
+            spoken.texts.clear();
+            auto* button = ViewTesting::find<QPushButton>(view, c.button);
+            ASSERT_NE(button, nullptr);
+
+            button->click();
+            s.harness.settle();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(spoken.texts, std::vector<std::string> {language.text(c.key)});
+
+            spoken.texts.clear();
+            tick(s.harness);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(spoken.texts, std::vector<std::string> {});
+        }
+    }
 }
 
 TEST_F(AccessibilityTest, SettingsSteppersSpeakTheirValueAndTakeRequests)

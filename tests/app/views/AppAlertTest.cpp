@@ -4,12 +4,15 @@
 #include "app/views/shell/AppAlert.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,51 @@ TEST_F(AppAlertTest, TheMessageTakesFewLinesAndTheBoxLeavesItsTitleRoom)
         store->setError(std::nullopt);
         QCoreApplication::processEvents();
         EXPECT_EQ(alert->box(), nullptr);
+    }
+}
+
+// What a screen reader reads of the alert: the window, then the elements it shows from top to bottom.
+void readAloud(QAccessibleInterface* node, std::vector<std::pair<QRect, std::string>>& heard)
+{
+    if (node == nullptr || node->state().invisible) {
+        return;
+    }
+    if (const QString name = node->text(QAccessible::Name); !name.isEmpty()) {
+        heard.emplace_back(node->rect(), name.toStdString());
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        readAloud(node->child(i), heard);
+    }
+}
+
+// The title once, then the message, then the button; the warning sign beside them says nothing more and is
+// left out, in every language.
+TEST_F(AppAlertTest, AListenerHearsTheTitleOnceThenTheMessage)
+{
+    for (const char* code : {"en", "id"}) {
+        SCOPED_TRACE(code);
+        AppPreferences preferences;
+        preferences.language = AppLanguage(code);
+        store->setPreferences(preferences);
+        store->setError("City search failed. You can enter coordinates offline.");
+        QCoreApplication::processEvents();
+        ASSERT_NE(alert->box(), nullptr);
+        const std::string message = preferences.language.text("City search failed. You can enter coordinates offline.");
+        const std::string ok = preferences.language.text("OK");
+
+        std::vector<std::pair<QRect, std::string>> found;
+        readAloud(QAccessible::queryAccessibleInterface(alert->box()), found);
+        ASSERT_FALSE(found.empty());
+        std::stable_sort(found.begin() + 1, found.end(),
+                         [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+        std::vector<std::string> heard;
+        for (const auto& [where, name] : found) {
+            heard.push_back(name);
+        }
+        EXPECT_EQ(heard, (std::vector<std::string> {"Orvessa", message, ok}));
+
+        store->setError(std::nullopt);
+        QCoreApplication::processEvents();
     }
 }
 

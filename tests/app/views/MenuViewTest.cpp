@@ -6,6 +6,7 @@
 
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
+#include "PrayerCore/Flight/FlightClock.hpp"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -64,6 +65,8 @@ TEST(MenuView, WithoutAPlaceOneLineAndTheProductName)
     EXPECT_EQ(text(view, "menuPlace"), "Orvessa");
     EXPECT_EQ(text(view, "menuEmpty"), AppLanguage::indonesian().text("Open the app to set your location."));
     EXPECT_EQ(view.findChild<QPushButton*>("openApp")->text().toStdString(), "Buka Aplikasi");
+    // Heard as the panel opens: what it is and what it shows.
+    EXPECT_EQ(view.spokenName().toStdString(), "Panel Orvessa: Buka aplikasi untuk mengatur lokasi Anda.");
 }
 
 TEST(MenuView, AirborneOnlyTheFlightCardUnderTheHeader)
@@ -79,6 +82,13 @@ TEST(MenuView, AirborneOnlyTheFlightCardUnderTheHeader)
     // No place chosen: during the flight the place in use is the departure airport.
     EXPECT_EQ(text(view, "menuPlace"), store->effectivePlace()->name);
     EXPECT_NE(view.findChild<QPushButton*>("quit"), nullptr);
+    // Heard as the panel opens: the next prayer on board, in UTC as the card shows it.
+    const auto next = store->inFlightEstimate()->nextPrayer(store->now());
+    ASSERT_TRUE(next.has_value());
+    const std::string utc = PrayerCore::format(PrayerCore::FlightClock::utc, next->date,
+                                               store->inFlightEstimate()->plan, preferences, false);
+    EXPECT_EQ(view.spokenName().toStdString(), "Orvessa panel: " + store->effectivePlace()->name + ", next prayer "
+                                                    + title(next->prayer, preferences.language) + " at " + utc);
 }
 
 TEST(MenuView, BeforeDepartureTheGroundDayWithoutACard)

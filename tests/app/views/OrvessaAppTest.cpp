@@ -8,6 +8,7 @@
 #include "app/views/shell/PrayerAppDelegate.hpp"
 #include "app/views/today/QiblaView.hpp"
 
+#include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Flight/FlightClock.hpp"
 #include "services/desktop/StatusNotifierItem.hpp"
 #include "tests/services/desktop/PrivateBus.hpp"
@@ -15,11 +16,13 @@
 #include <QAccessible>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,91 @@ TEST_F(OrvessaAppTest, TheOpenedPanelHoldsTheFocusAndClosesOnEscapeOrWhenLeft)
     app->mainWindow()->activateWindow();
     EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
     EXPECT_EQ(quits, 0);
+}
+
+// A dialog that blocks the whole application (the Timetable's file chooser) would leave a panel opened over
+// it without the focus or the keys, and nothing but the tray would close it: the tray brings the dialog
+// forward instead. A dialog that blocks only the main window (the alert) leaves the panel to work as ever.
+TEST_F(OrvessaAppTest, TheTrayOverABlockingDialogBringsTheDialogForward)
+{
+    const struct {
+        const char* name;
+        Qt::WindowModality modality;
+        bool panelOpens;
+    } cases[] = {
+        {"the whole application", Qt::ApplicationModal, false},
+        {"the main window only", Qt::WindowModal, true},
+    };
+    open(manualPreferences());
+    QWidget* panel = app->panelWindow();
+    auto* openApp = panel->findChild<QPushButton*>("openApp");
+    const auto panelHasTheFocus = [&] { return panel->isActiveWindow() && QApplication::focusWidget() == openApp; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(app->mainWindow());
+        dialog.setWindowModality(c.modality);
+        dialog.show();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }));
+
+        app->togglePanel();
+        if (c.panelOpens) {
+            EXPECT_TRUE(waitUntil(panelHasTheFocus));
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(openApp, &escape);
+            EXPECT_FALSE(panel->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(panel->isVisible()) << "a panel the dialog blocks is out of reach";
+            EXPECT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }));
+            EXPECT_TRUE(dialog.isVisible());
+            // Once the dialog is done, the tray opens the panel again, with the focus in it.
+            dialog.reject();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            app->togglePanel();
+            EXPECT_TRUE(waitUntil(panelHasTheFocus));
+            app->togglePanel();
+            EXPECT_FALSE(panel->isVisible());
+        }
+    }
+}
+
+// As the panel opens a screen reader hears what it is, the place and the next prayer, in the user's
+// language; not the main window's name. It follows the language and the day as the next prayer moves on.
+TEST_F(OrvessaAppTest, ThePanelIsHeardAsItselfWithThePlaceAndTheNextPrayer)
+{
+    open(manualPreferences());
+    QWidget* panel = app->panelWindow();
+    app->togglePanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
+    const auto heard = [&] {
+        return QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name).toStdString();
+    };
+    const auto expected = [&] {
+        const AppPreferences& preferences = store->preferences();
+        const auto& next = *store->next();
+        const Place& place = *store->effectivePlace();
+        return preferences.language.text("Orvessa panel: {place}, next prayer {prayer} at {time}",
+                                         {{"place", place.name},
+                                          {"prayer", title(next.prayer, preferences.language)},
+                                          {"time", PrayerFormat::time(next.date, place, preferences)}});
+    };
+    EXPECT_EQ(heard(), expected());
+    EXPECT_EQ(heard().rfind("Orvessa panel: ", 0), 0u) << heard();
+    EXPECT_NE(heard(), QAccessible::queryAccessibleInterface(app->mainWindow())->text(QAccessible::Name).toStdString());
+
+    AppPreferences indonesian = store->preferences();
+    indonesian.language = AppLanguage("id");
+    store->setPreferences(indonesian);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard(), expected());
+    EXPECT_EQ(heard().rfind("Panel Orvessa: ", 0), 0u) << heard();
+
+    const std::string before = heard();
+    const auto first = store->next()->prayer;
+    tick(harness, store->next()->date - harness.clock.current + 60);
+    ASSERT_NE(store->next()->prayer, first);
+    EXPECT_NE(heard(), before);
+    EXPECT_EQ(heard(), expected());
 }
 
 TEST_F(OrvessaAppTest, ClosingTheMainWindowKeepsTheApplicationAndReopeningStartsOnToday)

@@ -1,0 +1,222 @@
+#include "app/views/style/ScreenReader.hpp"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTextDocumentFragment>
+
+namespace Orvessa::ScreenReader {
+
+namespace {
+
+// The dynamic property that says how a widget is to be presented; absent for everything else.
+constexpr const char* presentationProperty = "orvessaPresentation";
+constexpr int asDecoration = 1;
+constexpr int asAnnouncement = 2;
+constexpr int asGrouping = 3;
+
+class DecorationAccessible final : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+    QString text(QAccessible::Text) const override { return QString(); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+// Qt 6.4 has no announcement of its own. What the desktop's screen reader speaks of an element that does
+// not have the focus is a notification that shows; its name is what it says.
+class AnnouncementAccessible final : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = false;
+        return state;
+    }
+};
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            if (object == nullptr || !object->isWidgetType()) {
+                return nullptr;
+            }
+            switch (object->property(presentationProperty).toInt()) {
+            case asDecoration: return new DecorationAccessible(static_cast<QWidget*>(object));
+            case asAnnouncement: return new AnnouncementAccessible(static_cast<QWidget*>(object));
+            case asGrouping: return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
+            default: return nullptr;
+            }
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
+// Marks the widget and has the interface a screen reader may already hold for it give way to ours.
+void present(QWidget& widget, int as)
+{
+    install();
+    if (widget.property(presentationProperty).toInt() == as) {
+        return;
+    }
+    widget.setProperty(presentationProperty, as);
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(&widget);
+    const bool ours = as == asDecoration     ? dynamic_cast<DecorationAccessible*>(known) != nullptr
+                      : as == asAnnouncement ? dynamic_cast<AnnouncementAccessible*>(known) != nullptr
+                                             : known != nullptr && known->role() == QAccessible::Client;
+    if (known != nullptr && !ours) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    }
+}
+
+QString plainText(const QLabel& label)
+{
+    const bool rich = label.textFormat() == Qt::RichText
+                      || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    return rich ? QTextDocumentFragment::fromHtml(label.text()).toPlainText() : label.text();
+}
+
+// The status line's voice: an empty widget of no size inside the line, shown for a moment whenever there is
+// news. Hidden with the line, so that it never shows merely because the screen does.
+class Announcer final : public QWidget {
+public:
+    explicit Announcer(QLabel& line) : QWidget(&line), line_(line)
+    {
+        setObjectName(QStringLiteral("statusAnnouncement"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+        present(*this, asAnnouncement);
+        line.installEventFilter(this);
+        watchParent();
+    }
+
+    static Announcer* of(const QLabel& line)
+    {
+        return line.findChild<Announcer*>(QStringLiteral("statusAnnouncement"), Qt::FindDirectChildrenOnly);
+    }
+
+    // Announces the line's text once the current pass of the event loop is done.
+    void schedule()
+    {
+        if (armed_ && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, &Announcer::announce, Qt::QueuedConnection);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &line_) {
+            if (event->type() == QEvent::ShowToParent && line_.isVisible()) {
+                schedule();
+            } else if (event->type() == QEvent::Hide) {
+                hide();
+            } else if (event->type() == QEvent::ParentChange) {
+                watchParent();
+            }
+        } else if (watched == parent_) {
+            // What the screen sets while it opens is read with the screen: the line speaks once the place it
+            // is in has been on screen for a pass of the event loop.
+            if (event->type() == QEvent::Show && !armed_ && !arming_) {
+                arming_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        armed_ = arming_;
+                        arming_ = false;
+                    },
+                    Qt::QueuedConnection);
+            } else if (event->type() == QEvent::Hide) {
+                armed_ = false;
+                arming_ = false;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void watchParent()
+    {
+        if (parent_ != line_.parentWidget()) {
+            if (parent_) {
+                parent_->removeEventFilter(this);
+            }
+            parent_ = line_.parentWidget();
+            if (parent_) {
+                parent_->installEventFilter(this);
+            }
+        }
+    }
+
+    void announce()
+    {
+        pending_ = false;
+        const QString text = plainText(line_);
+        if (!line_.isVisible() || text.trimmed().isEmpty()) {
+            return;
+        }
+        setAccessibleName(text);
+        // Qt tells screen readers that a notification with this name now shows.
+        hide();
+        show();
+    }
+
+    QLabel& line_;
+    QPointer<QWidget> parent_;
+    bool pending_ = false;
+    // Whether the line's place has been on screen for a pass of the event loop, and whether that pass has
+    // begun.
+    bool armed_ = false;
+    bool arming_ = false;
+};
+
+} // namespace
+
+void decoration(QWidget& widget)
+{
+    present(widget, asDecoration);
+}
+
+void grouping(QWidget& widget)
+{
+    present(widget, asGrouping);
+}
+
+void statusLine(QLabel& label)
+{
+    if (Announcer::of(label) == nullptr) {
+        new Announcer(label);
+    }
+}
+
+void setStatus(QLabel& label, const QString& text)
+{
+    if (label.text() == text) {
+        return;
+    }
+    label.setText(text);
+    if (Announcer* announcer = Announcer::of(label); announcer != nullptr && label.isVisible()) {
+        announcer->schedule();
+    }
+}
+
+} // namespace Orvessa::ScreenReader
