@@ -245,8 +245,8 @@ TEST_F(OrvessaAppTest, ThePanelIsHeardAsItselfWithThePlaceAndTheNextPrayer)
     };
     const auto expected = [&] {
         const AppPreferences& preferences = store->preferences();
-        const auto& next = *store->next();
-        const Place& place = *store->effectivePlace();
+        const auto next = *store->next();
+        const Place place = *store->effectivePlace();
         return preferences.language.text("Orvessa panel: {place}, next prayer {prayer} at {time}",
                                          {{"place", place.name},
                                           {"prayer", title(next.prayer, preferences.language)},
