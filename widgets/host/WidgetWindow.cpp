@@ -59,7 +59,8 @@ WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::
     setObjectName(QStringLiteral("WidgetWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(WidgetKit::widgetSize(placement_.family));
-    move(placement_.position);
+    shownAt_ = placement_.position;
+    move(shownAt_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (alarm_) {
@@ -228,11 +229,20 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void WidgetWindow::showAt(QPoint position)
+{
+    shownAt_ = position;
+    move(position);
+}
+
 void WidgetWindow::takeShownPosition()
 {
-    if (const auto shown = shownPosition(*this); shown && *shown != placement_.position) {
-        placement_.position = *shown;
-        emit moved(*shown);
+    if (const auto shown = shownPosition(*this); shown && *shown != shownAt_) {
+        shownAt_ = *shown;
+        if (placement_.position != *shown) {
+            placement_.position = *shown;
+            emit moved(*shown);
+        }
     }
 }
 
@@ -247,6 +257,11 @@ void WidgetWindow::closeEvent(QCloseEvent* event)
 void WidgetWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    // The move showAt made is no new placement; any other is the user's or the window manager's.
+    if (pos() == shownAt_) {
+        return;
+    }
+    shownAt_ = pos();
     if (placement_.position != pos()) {
         placement_.position = pos();
         emit moved(pos());
