@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace WidgetHost {
@@ -76,6 +77,46 @@ QPoint fromDevicePixels(QPoint devicePixels, const std::vector<ScreenArea>& scre
     const QPoint origin = screen.geometry.topLeft();
     // As Qt scales a point: by the inverse ratio, rounded to the nearest whole unit.
     return (devicePixels - origin) * (1.0 / screen.devicePixelRatio) + origin;
+}
+
+QPoint toDevicePixels(QPoint position, const std::vector<ScreenArea>& screens, std::size_t own)
+{
+    if (screens.empty()) {
+        return position;
+    }
+    const auto holder = std::find_if(screens.begin(), screens.end(),
+                                     [&](const ScreenArea& screen) { return screen.geometry.contains(position); });
+    const ScreenArea& screen = holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)];
+    const QPoint origin = screen.geometry.topLeft();
+    return (position - origin) * screen.devicePixelRatio + origin;
+}
+
+bool samePlace(QPoint a, QPoint b, const std::vector<ScreenArea>& screens, std::size_t own)
+{
+    if (a == b) {
+        return true;
+    }
+    if (screens.empty()) {
+        return false;
+    }
+    const auto holder = std::find_if(screens.begin(), screens.end(),
+                                     [&](const ScreenArea& screen) { return deviceRect(screen).contains(a); });
+    const double ratio = (holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)]).devicePixelRatio;
+    const QPoint apart = a - b;
+    return std::abs(apart.x()) < ratio && std::abs(apart.y()) < ratio;
+}
+
+std::vector<QRect> wholeAreas(const std::vector<ScreenArea>& screens)
+{
+    std::vector<QRect> areas;
+    for (const ScreenArea& screen : screens) {
+        QRect area = screen.availableGeometry;
+        if (std::floor(screen.devicePixelRatio) != screen.devicePixelRatio) {
+            area.adjust(0, 0, -1, -1);
+        }
+        areas.push_back(area);
+    }
+    return areas;
 }
 
 QPoint onScreenPosition(const QRect& window, const std::vector<QRect>& available)

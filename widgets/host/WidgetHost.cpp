@@ -138,13 +138,10 @@ WidgetWindow* Host::createWindow(const Placement& placement)
 
 void Host::keepOnScreen(WidgetWindow* window)
 {
-    std::vector<QRect> available;
-    for (const ScreenArea& screen : screenAreas()) {
-        available.push_back(screen.availableGeometry);
-    }
     // From the placement, not from where the window is now: a widget moved aside while its screen was
     // gone goes back once the screen is there again.
-    window->showAt(onScreenPosition(QRect(window->placement().position, window->size()), available));
+    window->showAt(
+        onScreenPosition(QRect(window->placement().position, window->size()), wholeAreas(screenAreas())));
 }
 
 void Host::watchScreen(QScreen* screen)

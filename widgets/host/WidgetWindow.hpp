@@ -91,10 +91,19 @@ private:
     void schedule();
     void applyRedaction();
     void updateName();
+    // Takes `position` (Qt's units), where the window is now, as a move by the user or the window manager
+    // unless it is where the window was shown.
+    void takePosition(QPoint position);
+    QPoint devicePixels(QPoint position) const;
+    std::size_t ownScreen() const; // in screenAreas()
     PrayerCore::AppLanguage language() const;
 
     Placement placement_;
-    QPoint shownAt_; // where the window was last shown or moved to, in the same units as the placement
+    // Where the window was last shown or moved to: in Qt's units (as the placement) and in the display
+    // server's device pixels, which alone tell a move from Qt mapping an unmoved window anew when the
+    // screens change.
+    QPoint shownAt_;
+    QPoint shownAtDevice_;
     std::shared_ptr<const platform::Clock> clock_;
     std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration_;
     WidgetKit::AnyTimeline timeline_;

@@ -12,7 +12,10 @@
 
 using WidgetHost::fromDevicePixels;
 using WidgetHost::onScreenPosition;
+using WidgetHost::samePlace;
+using WidgetHost::toDevicePixels;
 using WidgetHost::ScreenArea;
+using WidgetHost::wholeAreas;
 
 namespace {
 
@@ -63,6 +66,38 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase {"offEveryScreenOnTheWindowsOwn", {left2, right2}, 1, {-300, -100}, {550, -50}},
                     DeviceCase {"noScreens", {}, 0, {600, 400}, {600, 400}}),
     [](const testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
+// Where a window shows whole: the available area, less the unit that Qt's rounding of a screen's size at
+// a fractional ratio may put past its last device pixel (1000 at 1.5 are 667 units, 1000.5 device pixels).
+TEST(WholeAreas, LeaveOutTheUnitThatReachesPastAFractionallyScaledScreen)
+{
+    const ScreenArea panelled {QRect(0, 0, 933, 667), QRect(0, 20, 933, 647), 1.5};
+    EXPECT_EQ(wholeAreas({whole, left2, panelled, right15}),
+              (std::vector<QRect> {QRect(0, 0, 1400, 1000), QRect(0, 0, 700, 500), QRect(0, 20, 932, 646),
+                                   QRect(1400, 0, 932, 666)}));
+    EXPECT_TRUE(wholeAreas({}).empty());
+}
+
+// What Qt shows at a position comes back to the same place on the server: the host tells a move from Qt
+// mapping an unmoved window anew by this.
+TEST_P(DevicePixels, ComeBackToTheSamePlace)
+{
+    const DeviceCase& c = GetParam();
+    const QPoint back = toDevicePixels(c.expected, c.screens, c.own);
+    EXPECT_TRUE(samePlace(back, c.devicePixels, c.screens, c.own)) << back.x() << "," << back.y();
+}
+
+TEST(SamePlace, IsNoMoreThanQtsRoundingApart)
+{
+    EXPECT_TRUE(samePlace({601, 401}, {602, 401}, {left15}));
+    EXPECT_FALSE(samePlace({601, 401}, {603, 401}, {left15}));
+    EXPECT_FALSE(samePlace({600, 400}, {600, 401}, {whole}));
+    EXPECT_TRUE(samePlace({600, 400}, {601, 401}, {left2}));
+    EXPECT_FALSE(samePlace({600, 400}, {602, 400}, {left2}));
+    // Qt's mapping of the device pixels of a screen that went away (2543 was 2162 units on the right screen).
+    EXPECT_EQ(fromDevicePixels({2543, 576}, {left15}), QPoint(1695, 384));
+    EXPECT_TRUE(samePlace(toDevicePixels({1695, 384}, {left15}), {2543, 576}, {left15}));
+}
 
 struct PlacementCase {
     std::string name;
