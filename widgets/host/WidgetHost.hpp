@@ -20,14 +20,14 @@
 #include <QPointer>
 #include <QStringList>
 
-class QScreen;
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QScreen;
 
 namespace WidgetHost {
 
