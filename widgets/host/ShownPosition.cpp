@@ -1,5 +1,7 @@
 #include "widgets/host/ShownPosition.hpp"
 
+#include "widgets/host/ScreenPlacement.hpp"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -47,8 +49,12 @@ std::optional<QPoint> shownPosition(const QWidget& window)
     if (!onRoot) {
         return std::nullopt;
     }
+    // The server counts device pixels from its root window's corner; the window's position, its frame and
+    // every placement are in Qt's device-independent units, which differ on a scaled desktop.
+    const QPoint shown = fromDevicePixels(QPoint(onRoot->dst_x, onRoot->dst_y), screenAreas(),
+                                          screenIndex(handle->screen()));
     const QMargins frame = handle->frameMargins();
-    return QPoint(onRoot->dst_x - frame.left(), onRoot->dst_y - frame.top());
+    return QPoint(shown.x() - frame.left(), shown.y() - frame.top());
 }
 
 } // namespace WidgetHost

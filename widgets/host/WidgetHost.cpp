@@ -4,6 +4,7 @@
 #include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 #include "widgets/widgetkit/TimelineProviderContext.hpp"
+#include "widgets/host/ScreenPlacement.hpp"
 #include "widgets/host/WidgetGallery.hpp"
 
 #include <QGuiApplication>
@@ -45,6 +46,16 @@ Host::Host(const WidgetKit::WidgetBundle& bundle, std::shared_ptr<const platform
                 host->saveFailed(failure);
             }
         });
+    }
+    if (qGuiApp != nullptr) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            watchScreen(screen);
+        }
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            watchScreen(screen);
+            screensChanged();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, &Host::screensChanged);
     }
 }
 
@@ -131,8 +142,39 @@ WidgetWindow* Host::createWindow(const Placement& placement)
     connect(window, &WidgetWindow::galleryRequested, this, &Host::showGallery);
     window->setRedacted(locked_);
     reload(window);
+    keepOnScreen(window);
     window->show();
     return window;
+}
+
+void Host::keepOnScreen(WidgetWindow* window)
+{
+    // From the placement, not from where the window is now: a widget moved aside while its screen was
+    // gone goes back once the screen is there again.
+    window->showAt(
+        onScreenPosition(QRect(window->placement().position, window->size()), wholeAreas(screenAreas())));
+}
+
+void Host::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &Host::screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &Host::screensChanged);
+}
+
+void Host::screensChanged()
+{
+    if (screensCheckPending_) {
+        return;
+    }
+    screensCheckPending_ = true;
+    // Queued: a screen that goes away is still being taken apart when it is announced, and a new screen
+    // comes with a change of the others' geometry.
+    QTimer::singleShot(0, this, [this] {
+        screensCheckPending_ = false;
+        for (WidgetWindow* window : windows_) {
+            keepOnScreen(window);
+        }
+    });
 }
 
 void Host::removeWidget(WidgetWindow* window)

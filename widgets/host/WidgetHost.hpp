@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+class QScreen;
+
 namespace WidgetHost {
 
 // Shows an extension's widgets on the desktop: one window per placed widget, each with its own timeline,
@@ -37,6 +39,10 @@ namespace WidgetHost {
 // Each window waits for its next entry on an alarm from `alarms` (none: windows change only when told).
 // The `autostart` entry is registered when the first widget is placed, so that the host comes back at
 // the next login, and removed with the last widget.
+//
+// A widget is always shown whole on a screen: one placed where no screen is now (a monitor unplugged, the
+// resolution lowered) is shown on the nearest screen, at start and whenever the screens change, and its
+// placement stays, so that it comes back where it was once its screen does.
 //
 // Placements that cannot be saved or read are told to the user, in the widgets' language: in the gallery
 // while it is open, else as a desktop notification. Each failure is told once, not at every retry; the
@@ -107,6 +113,11 @@ signals:
 
 private:
     WidgetWindow* createWindow(const Placement& placement);
+    // Shows `window` at its placement, or on the nearest screen when its placement is not on one.
+    void keepOnScreen(WidgetWindow* window);
+    // Looks at every widget again once the screens have settled (several changes come together).
+    void screensChanged();
+    void watchScreen(QScreen* screen);
     void reload(WidgetWindow* window);
     void save();
     void waitForSaves();
@@ -130,6 +141,7 @@ private:
     std::vector<WidgetWindow*> windows_;
     QPointer<WidgetGallery> gallery_;
     bool locked_ = false;
+    bool screensCheckPending_ = false;
     QString saveError_;
     std::optional<platform::StorageError> saveFailure_; // the storage error behind saveError_, when it was one
     std::uint64_t saves_ = 0;    // saves handed to the background writer so far

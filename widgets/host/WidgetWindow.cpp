@@ -2,6 +2,7 @@
 
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/host/RedactionEffect.hpp"
+#include "widgets/host/ScreenPlacement.hpp"
 #include "widgets/host/ShownPosition.hpp"
 #include "widgets/host/TimelineCursor.hpp"
 
@@ -62,7 +63,7 @@ WidgetWindow::WidgetWindow(Placement placement, std::shared_ptr<const platform::
     // tooltips only over the active one unless told otherwise: pointing at a shortened name shows it whole.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(WidgetKit::widgetSize(placement_.family));
-    move(placement_.position);
+    showAt(placement_.position);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (alarm_) {
@@ -231,11 +232,47 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+std::size_t WidgetWindow::ownScreen() const
+{
+    return screenIndex(windowHandle() ? windowHandle()->screen() : screen());
+}
+
+QPoint WidgetWindow::devicePixels(QPoint position) const
+{
+    return toDevicePixels(position, screenAreas(), ownScreen());
+}
+
+void WidgetWindow::showAt(QPoint position)
+{
+    shownAt_ = position;
+    shownAtDevice_ = devicePixels(position);
+    move(position);
+}
+
+void WidgetWindow::takePosition(QPoint position)
+{
+    if (position == shownAt_) {
+        return;
+    }
+    // A screen that went away or changed makes Qt map the window's unmoved device pixels to other units:
+    // the window is where it was shown.
+    const QPoint device = devicePixels(position);
+    const bool wasMoved = !samePlace(device, shownAtDevice_, screenAreas(), ownScreen());
+    shownAt_ = position;
+    if (!wasMoved) {
+        return;
+    }
+    shownAtDevice_ = device;
+    if (placement_.position != position) {
+        placement_.position = position;
+        emit moved(position);
+    }
+}
+
 void WidgetWindow::takeShownPosition()
 {
-    if (const auto shown = shownPosition(*this); shown && *shown != placement_.position) {
-        placement_.position = *shown;
-        emit moved(*shown);
+    if (const auto shown = shownPosition(*this)) {
+        takePosition(*shown);
     }
 }
 
@@ -250,10 +287,9 @@ void WidgetWindow::closeEvent(QCloseEvent* event)
 void WidgetWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (placement_.position != pos()) {
-        placement_.position = pos();
-        emit moved(pos());
-    }
+    // The move showAt made is no new placement, nor is Qt's new mapping of an unmoved window; any other
+    // move is the user's or the window manager's.
+    takePosition(pos());
 }
 
 PrayerCore::AppLanguage WidgetWindow::language() const

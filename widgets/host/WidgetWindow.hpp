@@ -60,8 +60,14 @@ public:
     // The menu the window opens on a right click, in the language as it is now.
     std::unique_ptr<QMenu> contextMenu();
 
+    // Shows the window at `position` without taking that as its placement: the host brings a widget whose
+    // screen is gone onto one that is there, and the placement stays for the day its screen comes back.
+    // Only a move by the user or the window manager changes the placement.
+    void showAt(QPoint position);
+
     // Takes the position the display server shows the window at now (see shownPosition), for a move
-    // whose event has not reached the window yet; emits moved when it differs from the placement.
+    // whose event has not reached the window yet; emits moved when the window was moved from where it was
+    // shown and that differs from the placement.
     void takeShownPosition();
 
 signals:
@@ -85,9 +91,19 @@ private:
     void schedule();
     void applyRedaction();
     void updateName();
+    // Takes `position` (Qt's units), where the window is now, as a move by the user or the window manager
+    // unless it is where the window was shown.
+    void takePosition(QPoint position);
+    QPoint devicePixels(QPoint position) const;
+    std::size_t ownScreen() const; // in screenAreas()
     PrayerCore::AppLanguage language() const;
 
     Placement placement_;
+    // Where the window was last shown or moved to: in Qt's units (as the placement) and in the display
+    // server's device pixels, which alone tell a move from Qt mapping an unmoved window anew when the
+    // screens change.
+    QPoint shownAt_;
+    QPoint shownAtDevice_;
     std::shared_ptr<const platform::Clock> clock_;
     std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration_;
     WidgetKit::AnyTimeline timeline_;

@@ -10,6 +10,7 @@
 #include "tests/platform/storage/TemporaryFolder.hpp"
 #include "tests/services/desktop/ChildProcess.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
+#include "tests/widgets/host/HostProgramSupport.hpp"
 #include "tests/widgets/host/HostTestSupport.hpp"
 #include "widgets/Selvane/OrvessaWidgetBundle.hpp"
 
@@ -38,6 +39,7 @@ using WidgetHost::Host;
 using WidgetHost::Placement;
 using WidgetHost::PlacementStore;
 using WidgetKit::WidgetFamily;
+using namespace host_program;
 
 namespace {
 
@@ -46,11 +48,6 @@ namespace fs = std::filesystem;
 constexpr int loopDidNotEnd = 2;
 constexpr int notPlaced = 3;
 constexpr int notSavedAtQuit = 4;
-
-std::vector<Placement> placementsIn(const fs::path& file)
-{
-    return PlacementStore(platform::UserDefaults(file)).load();
-}
 
 // Whether the process catches SIGTERM, from the kernel's own account of it.
 bool catchesSIGTERM(pid_t pid)
@@ -66,165 +63,10 @@ bool catchesSIGTERM(pid_t pid)
     return false;
 }
 
-const std::string hostProgram = ORVESSA_BINARY_DIR "/Orvessa/orvessa-widget-host";
-
-// Runs the host program as a session starts it, with its folders in `home`, no session bus, and the Qt
-// platform `qpa` (on X display `display` when it is "xcb").
-std::unique_ptr<ChildProcess> startHost(const fs::path& home, const std::string& qpa, const std::string& display = {})
-{
-    return std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
-        for (const int signal : platform::QuitSignals::handled) {
-            std::signal(signal, SIG_DFL);
-        }
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-        // No session bus: nothing of the machine's own session is touched.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        if (!display.empty()) {
-            ::setenv("DISPLAY", display.c_str(), 1);
-            ::setenv("XAUTHORITY", (home / "no-xauthority").c_str(), 1);
-        }
-        ::execl(hostProgram.c_str(), hostProgram.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
-}
-
 // The widget the host programs below start with.
 Placement storedPlacement()
 {
     return {"5B7A9C1E-2D3F-4A5B-8C6D-7E8F9A0B1C2D", "Orvessa.Schedule", WidgetFamily::systemSmall, {30, 40}};
-}
-
-// The file of the host's placements under `home`, with its folders made.
-fs::path placementsFile(const fs::path& home)
-{
-    fs::create_directories(home / "config" / "orvessa");
-    fs::create_directories(home / "runtime");
-    fs::permissions(home / "runtime", fs::perms::owner_all);
-    return home / "config" / "orvessa" / "org.orvessa.widget-host.plist";
-}
-
-std::string programInPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    return {};
-}
-
-std::string contentsOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// An X server of the test's own (Xvfb) on a display number that the server picks and tells once it takes
-// clients. Ended with the object.
-class PrivateXServer {
-public:
-    explicit PrivateXServer(const fs::path& log) : log_(log)
-    {
-        const std::string program = programInPath("Xvfb");
-        if (program.empty()) {
-            return;
-        }
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            return;
-        }
-        server_.emplace([&](const ChildProcess::Ready&) {
-            // The server writes its display's number into the pipe's write end, kept open across exec.
-            ::fcntl(ends[1], F_SETFD, 0);
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(out, STDERR_FILENO);
-            const std::string fd = std::to_string(ends[1]);
-            ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                    "1024x768x24", static_cast<char*>(nullptr));
-            return 127;
-        });
-        ::close(ends[1]);
-        // The number comes once the server is up; a slow machine is given long.
-        std::string number;
-        pollfd entry {ends[0], POLLIN, 0};
-        char byte = 0;
-        while (::poll(&entry, 1, 30000) == 1 && ::read(ends[0], &byte, 1) == 1 && byte != '\n') {
-            number += byte;
-        }
-        ::close(ends[0]);
-        if (byte == '\n' && !number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~PrivateXServer()
-    {
-        if (server_ && server_->started()) {
-            // SIGTERM, so that the server removes its lock file and socket.
-            server_->signal(SIGTERM);
-            server_->wait(30000);
-        }
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    bool installed() const { return server_.has_value(); }
-    // ":<number>"; empty when the server did not come up.
-    const std::string& display() const { return display_; }
-    std::string log() const { return contentsOf(log_); }
-
-private:
-    fs::path log_;
-    std::optional<ChildProcess> server_;
-    std::string display_;
-};
-
-using XConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
-
-// The next top-level window that is mapped on `connection`'s screen (its root must report substructure
-// changes to this connection); none after 30 seconds.
-std::optional<xcb_window_t> nextMappedWindow(xcb_connection_t* connection)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-                if (!mapped->override_redirect) {
-                    return mapped->window;
-                }
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(connection)) {
-            return std::nullopt;
-        }
-        pollfd entry {xcb_get_file_descriptor(connection), POLLIN, 0};
-        ::poll(&entry, 1, static_cast<int>(left.count()));
-    }
-}
-
-// Where the X server has `window` now.
-std::optional<QPoint> positionOf(xcb_connection_t* connection, xcb_window_t window)
-{
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
-    if (!geometry) {
-        return std::nullopt;
-    }
-    return QPoint(geometry->x, geometry->y);
 }
 
 // Waits until the process is stopped; false when it ended instead. Its end stays there to be waited for.
@@ -367,5 +209,72 @@ TEST(HostQuit, AMoveByTheWindowManagerJustBeforeSIGTERMIsInTheFile)
         const auto placed = placementsIn(file);
         ASSERT_EQ(placed.size(), 1u);
         EXPECT_EQ(placed.front().position, target);
+    }
+}
+
+// A scaled desktop (a 200 % or a 150 % X11 session, where Qt scales by QT_SCALE_FACTOR) logged out of with
+// SIGTERM, again and again, with nothing moved: the widget is shown and kept where it was placed. Then
+// another X client moves it, as a window manager does: the placement is the new place in Qt's units, not
+// in the server's device pixels, and the next start shows it there.
+TEST(HostQuit, ScaledLogoutsKeepTheWidgetWhereItIsAndAMoveIsStoredInScaledUnits)
+{
+    if (::access(hostProgram.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "the host is not built";
+    }
+    struct Scale {
+        std::string factor;
+        QPoint shownAt; // where the placement (30,40) is on the screen, in device pixels
+        QPoint movedTo; // device pixels
+        QPoint stored;  // Qt's units
+    };
+    for (const Scale& scale : {Scale {"2", {60, 80}, {600, 400}, {300, 200}},
+                               Scale {"1.5", {45, 60}, {600, 402}, {400, 268}}}) {
+        SCOPED_TRACE("QT_SCALE_FACTOR=" + scale.factor);
+        storage_test::TemporaryFolder home;
+        const PrivateXServer server(home.path() / "xvfb.log", "1400x1000x24");
+        if (!server.installed()) {
+            GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+        }
+        if (server.display().empty()) {
+            GTEST_SKIP() << "Xvfb did not come up:\n" << server.log();
+        }
+        const XConnection connection = watchingConnection(server.display());
+        ASSERT_TRUE(connection);
+        const fs::path file = placementsFile(home.path());
+        const Placement placement = storedPlacement();
+        PlacementStore(platform::UserDefaults(file)).save({placement});
+        const std::vector<std::pair<std::string, std::string>> scaled {{"QT_SCALE_FACTOR", scale.factor}};
+
+        for (int logout = 0; logout < 3; ++logout) {
+            SCOPED_TRACE("logout " + std::to_string(logout));
+            const auto host = startHost(home.path(), "xcb", server.display(), scaled);
+            ASSERT_TRUE(host->started());
+            const std::optional<xcb_window_t> window = nextMappedWindow(connection.get());
+            ASSERT_TRUE(window) << "the host showed no widget";
+            EXPECT_EQ(positionOf(connection.get(), *window), scale.shownAt);
+            ASSERT_TRUE(host->signal(SIGTERM));
+            ASSERT_EQ(host->wait(30000), "exit 0");
+            ASSERT_EQ(placementsIn(file), std::vector<Placement> {placement});
+        }
+
+        {
+            const auto host = startHost(home.path(), "xcb", server.display(), scaled);
+            ASSERT_TRUE(host->started());
+            const std::optional<xcb_window_t> window = nextMappedWindow(connection.get());
+            ASSERT_TRUE(window) << "the host showed no widget";
+            ASSERT_TRUE(moveWindow(connection.get(), *window, scale.movedTo));
+            ASSERT_TRUE(host->signal(SIGTERM));
+            ASSERT_EQ(host->wait(30000), "exit 0");
+            const auto placed = placementsIn(file);
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed.front().position, scale.stored);
+        }
+        const auto host = startHost(home.path(), "xcb", server.display(), scaled);
+        ASSERT_TRUE(host->started());
+        const std::optional<xcb_window_t> window = nextMappedWindow(connection.get());
+        ASSERT_TRUE(window) << "the host showed no widget";
+        EXPECT_EQ(positionOf(connection.get(), *window), scale.movedTo);
+        ASSERT_TRUE(host->signal(SIGTERM));
+        ASSERT_EQ(host->wait(30000), "exit 0");
     }
 }
