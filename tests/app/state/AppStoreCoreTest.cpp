@@ -331,9 +331,14 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
         {"flight, written at once", false, true, AppLanguage::english(),
          "The flight was not saved. Could not create a file in ", ": Permission denied.", false},
     };
+    // Where the store runs as another user, that user may not read this build's folder (a clone in a home
+    // closed to others): the translations and the flight are read here first, as the application reads
+    // them before anything is saved.
+    (void)AppLanguage::indonesian().text("Orvessa");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StoreHarness h;
+        const FlightPlan flight = jakartaToJeddah(h.clock.current + 86400);
         // The widgets' record lives elsewhere: only the settings folder refuses.
         h.groupAvailable = false;
         if (c.background) {
@@ -350,7 +355,7 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
                 auto store = h.makeStore();
                 h.settle();
                 if (c.flight) {
-                    store->saveFlight(jakartaToJeddah(h.clock.current + 86400), true);
+                    store->saveFlight(flight, true);
                 } else {
                     AppPreferences changed = store->preferences();
                     changed.advanceMinutes = 7;
