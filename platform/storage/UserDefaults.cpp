@@ -10,6 +10,8 @@
 #include "platform/storage/StandardPaths.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -252,24 +254,30 @@ void UserDefaults::tellKept(const std::optional<std::filesystem::path>& keptCopy
         (*kept_)(*keptCopy);
 }
 
+template <typename Change>
+void UserDefaults::modifyNow(Change&& change) const
+{
+    std::optional<std::filesystem::path> keptCopy;
+    try {
+        modify(std::forward<Change>(change), keptCopy);
+    } catch (...) {
+        tellKept(keptCopy);
+        throw;
+    }
+    tellKept(keptCopy);
+}
+
 void UserDefaults::set(std::string_view key, const PropertyListValue& value, ValueCheck readable) const
 {
     if (writer_) {
         writeLater(key, value, std::move(readable));
         return;
     }
-    std::optional<std::filesystem::path> keptCopy;
-    try {
-        modify([&](PropertyListDictionary& entries, bool& keep) {
-            keep = keep || refused(entries, key, readable);
-            entries.insert_or_assign(std::string(key), value);
-            return true;
-        }, keptCopy);
-    } catch (...) {
-        tellKept(keptCopy);
-        throw;
-    }
-    tellKept(keptCopy);
+    modifyNow([&](PropertyListDictionary& entries, bool& keep) {
+        keep = keep || refused(entries, key, readable);
+        entries.insert_or_assign(std::string(key), value);
+        return true;
+    });
 }
 
 void UserDefaults::remove(std::string_view key, ValueCheck readable) const
@@ -281,21 +289,14 @@ void UserDefaults::remove(std::string_view key, ValueCheck readable) const
         writeLater(key, std::nullopt, std::move(readable));
         return;
     }
-    std::optional<std::filesystem::path> keptCopy;
-    try {
-        modify([&](PropertyListDictionary& entries, bool& keep) {
-            const auto found = entries.find(key);
-            if (found == entries.end())
-                return false;
-            keep = keep || refused(entries, key, readable);
-            entries.erase(found);
-            return true;
-        }, keptCopy);
-    } catch (...) {
-        tellKept(keptCopy);
-        throw;
-    }
-    tellKept(keptCopy);
+    modifyNow([&](PropertyListDictionary& entries, bool& keep) {
+        const auto found = entries.find(key);
+        if (found == entries.end())
+            return false;
+        keep = keep || refused(entries, key, readable);
+        entries.erase(found);
+        return true;
+    });
 }
 
 UserDefaults UserDefaults::writingInBackground(std::shared_ptr<BackgroundWriter> writer) const

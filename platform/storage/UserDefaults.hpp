@@ -131,6 +131,9 @@ private:
     void modify(Change&& change, std::optional<std::filesystem::path>& keptCopy) const;
     // Tells the handler of `keptCopy`, if there are both.
     void tellKept(const std::optional<std::filesystem::path>& keptCopy) const;
+    // Changes the file here and now, and tells the copy it kept, also when the change failed after that.
+    template <typename Change>
+    void modifyNow(Change&& change) const;
     // Records a change for the writer and asks it to write.
     void writeLater(std::string_view key, std::optional<PropertyListValue> value, ValueCheck readable) const;
 

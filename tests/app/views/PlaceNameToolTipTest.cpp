@@ -4,8 +4,7 @@
 
 #include "app/views/shell/MainView.hpp"
 #include "app/views/shell/OrvessaApp.hpp"
-
-#include <QTextDocument>
+#include "tests/platform/text/ShownToolTip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +13,6 @@ namespace {
 using namespace ShellTesting;
 using Orvessa::AppSection;
 using Orvessa::OrvessaApp;
-
-// What a tooltip reads: Qt's tooltip label shows rich text whenever the text looks like markup.
-QString asShown(const QString& toolTip)
-{
-    QTextDocument document;
-    if (Qt::mightBeRichText(toolTip)) {
-        document.setHtml(toolTip);
-    } else {
-        document.setPlainText(toolTip);
-    }
-    return document.toPlainText();
-}
 
 TEST(PlaceNameToolTipTest, ANameThatLooksLikeMarkupReadsAsWrittenInEveryTooltip)
 {
@@ -64,7 +51,7 @@ TEST(PlaceNameToolTipTest, ANameThatLooksLikeMarkupReadsAsWrittenInEveryTooltip)
         ASSERT_NE(root, nullptr);
         int carrying = 0;
         for (const QWidget* widget : root->findChildren<QWidget*>()) {
-            const QString read = asShown(widget->toolTip());
+            const QString read = text_test::shownToolTip(widget->toolTip());
             if (widget->objectName() == QLatin1String(spot.objectName) && widget->isVisibleTo(root)) {
                 EXPECT_TRUE(read.contains(name)) << "reads " << read.toStdString();
                 ++carrying;

@@ -1,9 +1,9 @@
 // Tooltips that carry a user's text (a place's name above all) read exactly as it is written, however much
 // the text looks like markup; other texts go through unchanged.
 #include "platform/text/ToolTip.hpp"
+#include "tests/platform/text/ShownToolTip.hpp"
 
 #include <QGuiApplication>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -37,18 +37,6 @@ QGuiApplication& application()
     return *app;
 }
 
-// What a tooltip reads: Qt's tooltip label shows rich text whenever the text looks like markup.
-QString asShown(const QString& toolTip)
-{
-    QTextDocument document;
-    if (Qt::mightBeRichText(toolTip)) {
-        document.setHtml(toolTip);
-    } else {
-        document.setPlainText(toolTip);
-    }
-    return document.toPlainText();
-}
-
 TEST(PlainToolTip, ReadsAsWritten)
 {
     application();
@@ -70,7 +58,7 @@ TEST(PlainToolTip, ReadsAsWritten)
         SCOPED_TRACE(c.text);
         ASSERT_EQ(Qt::mightBeRichText(text), c.looksLikeMarkup) << "the case no longer shows what it is for";
         const QString tip = platform::text::plainToolTip(text);
-        EXPECT_EQ(asShown(tip), text);
+        EXPECT_EQ(text_test::shownToolTip(tip), text);
         if (!c.looksLikeMarkup) {
             // Nothing to protect: the tooltip is the text itself, and an empty text leaves no tooltip.
             EXPECT_EQ(tip, text);

@@ -9,10 +9,10 @@
 #include "Heliq/Qibla.hpp"
 #include "PrayerCore/Engine/PrayerFormat.hpp"
 #include "PrayerCore/Records/PlaceNames.hpp"
+#include "tests/platform/text/ShownToolTip.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
 #include <QLayout>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -96,13 +96,7 @@ TEST(PrayerWidgetViewTest, ThePlacesTooltipReadsTheNameAsWritten)
         const QWidget* place = widget->findChild<QWidget*>("placeName");
         ASSERT_NE(place, nullptr);
         const QString tip = place->toolTip();
-        QTextDocument read;
-        if (Qt::mightBeRichText(tip)) {
-            read.setHtml(tip);
-        } else {
-            read.setPlainText(tip);
-        }
-        EXPECT_EQ(read.toPlainText().toStdString(), name.toStdString()) << tip.toStdString();
+        EXPECT_EQ(text_test::shownToolTip(tip).toStdString(), name.toStdString()) << tip.toStdString();
     }
 }
 
