@@ -276,8 +276,8 @@ void MenuView::refresh()
 
 QString MenuView::spokenName() const
 {
-    const auto& language = store_.preferences().language;
     const auto& preferences = store_.preferences();
+    const auto& language = preferences.language;
     const auto place = store_.effectivePlace();
     // Without a place the panel shows only what to do about it; that is what is heard.
     const std::string where = place ? PrayerCore::PlaceNames::shown(*place, preferences).text()
