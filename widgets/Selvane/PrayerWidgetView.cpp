@@ -97,6 +97,8 @@ QWidget* PrayerWidgetView::scheduleContent(const PrayerEntry& entry, const Widge
     // A long name ends at a word; pointing at it, or a screen reader, gives the whole name.
     place->setToolTip(platform::text::plainToolTip(place->text()));
     place->setAccessibleName(place->text());
+    // Read instead of the tooltip, which holds a name that looks like markup escaped.
+    place->setAccessibleDescription(place->text());
     WidgetKit::privacySensitive(place);
     stack->addWidget(place);
 

@@ -23,6 +23,9 @@ void NameLabel::setText(const QString& text, qsizetype keptEnd)
     QLabel::setText(text);
     setToolTip(platform::text::plainToolTip(text));
     setAccessibleName(text);
+    // Without a description of its own a screen reader reads the tooltip, which for a name that looks like
+    // markup is that name escaped inside a paragraph.
+    setAccessibleDescription(text);
 }
 
 void NameLabel::setTextIfChanged(const QString& value, qsizetype keptEnd)

@@ -6,6 +6,8 @@
 #include "app/views/shell/OrvessaApp.hpp"
 #include "tests/platform/text/ShownToolTip.hpp"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,10 +52,15 @@ TEST(PlaceNameToolTipTest, ANameThatLooksLikeMarkupReadsAsWrittenInEveryTooltip)
         SCOPED_TRACE(std::string(spot.objectName) + (spot.section ? " in the main window" : " in the tray panel"));
         ASSERT_NE(root, nullptr);
         int carrying = 0;
-        for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
             const QString read = text_test::shownToolTip(widget->toolTip());
             if (widget->objectName() == QLatin1String(spot.objectName) && widget->isVisibleTo(root)) {
                 EXPECT_TRUE(read.contains(name)) << "reads " << read.toStdString();
+                // A screen reader reads the description, which is the tooltip unless set: the name as written.
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+                ASSERT_NE(node, nullptr);
+                EXPECT_TRUE(node->text(QAccessible::Description).contains(name))
+                    << "heard " << node->text(QAccessible::Description).toStdString();
                 ++carrying;
             } else if (read.contains(QStringLiteral("Bold"))) {
                 EXPECT_TRUE(read.contains(name)) << widget->objectName().toStdString() << " reads " << read.toStdString();

@@ -12,6 +12,7 @@
 #include "tests/platform/text/ShownToolTip.hpp"
 #include "tests/widgets/WidgetTestSupport.hpp"
 
+#include <QAccessible>
 #include <QLayout>
 
 #include <gtest/gtest.h>
@@ -93,10 +94,14 @@ TEST(PrayerWidgetViewTest, ThePlacesTooltipReadsTheNameAsWritten)
     const PrayerEntry entry = PrayerEntry::make(afternoonInJakarta, context);
     for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
         const auto widget = view(entry, family);
-        const QWidget* place = widget->findChild<QWidget*>("placeName");
+        QWidget* place = widget->findChild<QWidget*>("placeName");
         ASSERT_NE(place, nullptr);
         const QString tip = place->toolTip();
         EXPECT_EQ(text_test::shownToolTip(tip).toStdString(), name.toStdString()) << tip.toStdString();
+        // A screen reader reads the description, which is the tooltip unless set.
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(place);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Description).toStdString(), name.toStdString());
     }
 }
 
