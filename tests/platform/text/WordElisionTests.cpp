@@ -2,12 +2,9 @@
 // "…", without the separator before it; a word is cut only when the first one alone does not fit.
 #include "platform/text/WordElision.hpp"
 
-#include <QGuiApplication>
+#include "tests/platform/text/TextTesting.hpp"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ostream>
 
 // Measuring text sets up fontconfig, which keeps a pattern until a clean-up nobody calls at exit; the leak
 // checker of the sanitizer build would report those few bytes. Only fontconfig's own allocations are excused.
@@ -16,25 +13,9 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-// Failures show the texts as they read.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-QGuiApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
+using text_test::application;
 
 const QString santaCruz = QStringLiteral("Santa Cruz de la Sierra, Santa Cruz Department, Bolivia");
 
