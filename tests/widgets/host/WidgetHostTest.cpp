@@ -53,24 +53,9 @@ using host_test::extensionFolder;
 
 class WidgetHostTest : public host_test::FreshFolders {};
 
-// Keeps processing events until the condition holds or five seconds pass.
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 // Keeps processing events until the condition holds; false after 20 seconds, which only a hang takes.
 template <typename Condition>
-bool waitFor(Condition condition)
+bool eventually(Condition condition)
 {
     QElapsedTimer timer;
     timer.start();
@@ -319,14 +304,14 @@ TEST_F(WidgetHostTest, PointingAtAWidgetThatIsNotActiveShowsTheWholePlace)
     other.setGeometry(600, 600, 120, 80);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
-    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_TRUE(eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     EXPECT_FALSE(window->isActiveWindow());
     QToolTip::hideText();
-    ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+    ASSERT_TRUE(eventually([] { return !QToolTip::isVisible(); }));
 
     QCursor::setPos(name->mapToGlobal(name->rect().center()));
-    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == name->text(); }))
+    EXPECT_TRUE(eventually([&] { return QToolTip::isVisible() && QToolTip::text() == name->text(); }))
         << "shown: " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("nothing"));
     EXPECT_FALSE(window->isActiveWindow()) << "pointing does not activate the widget";
     QToolTip::hideText();
@@ -690,7 +675,7 @@ TEST_F(WidgetHostTest, EveryKeptCopyIsToldTrueToWhatWasKept)
             }
             std::filesystem::rename(file.string() + ".new", file);
             moveAndSettle(window, {50, 60});
-            ASSERT_TRUE(waitFor([&] {
+            ASSERT_TRUE(eventually([&] {
                 writer->flush();
                 executor.runAll();
                 return !host.keptCopy().empty() && !told(notifier, host).empty();
@@ -727,7 +712,7 @@ TEST_F(WidgetHostTest, EveryKeptCopyIsToldTrueToWhatWasKept)
             if (c.galleryOpen) {
                 host.showGallery();
             }
-            ASSERT_TRUE(waitFor([&] { return !told(notifier, host).empty(); }));
+            ASSERT_TRUE(eventually([&] { return !told(notifier, host).empty(); }));
             EXPECT_EQ(told(notifier, host), c.folder);
             EXPECT_TRUE(std::filesystem::is_directory(file));
             EXPECT_FALSE(std::filesystem::exists(copy)) << "nothing was copied";
