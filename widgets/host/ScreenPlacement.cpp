@@ -23,6 +23,16 @@ QRect deviceRect(const ScreenArea& screen)
                   int(std::lround(size.height() * screen.devicePixelRatio)))};
 }
 
+// The screen whose area (`areaOf`) holds `point`, else the window's own screen `screens[own]`. `screens` is
+// not empty.
+template <typename AreaOf>
+const ScreenArea& holding(QPoint point, const std::vector<ScreenArea>& screens, std::size_t own, AreaOf areaOf)
+{
+    const auto holder = std::find_if(screens.begin(), screens.end(),
+                                     [&](const ScreenArea& screen) { return areaOf(screen).contains(point); });
+    return holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)];
+}
+
 // How far apart two rectangles are, squared; 0 when they touch or overlap.
 long long distanceSquared(const QRect& a, const QRect& b)
 {
@@ -70,10 +80,7 @@ QPoint fromDevicePixels(QPoint devicePixels, const std::vector<ScreenArea>& scre
     if (screens.empty()) {
         return devicePixels;
     }
-    const auto holder = std::find_if(screens.begin(), screens.end(), [&](const ScreenArea& screen) {
-        return deviceRect(screen).contains(devicePixels);
-    });
-    const ScreenArea& screen = holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)];
+    const ScreenArea& screen = holding(devicePixels, screens, own, deviceRect);
     const QPoint origin = screen.geometry.topLeft();
     // As Qt scales a point: by the inverse ratio, rounded to the nearest whole unit.
     return (devicePixels - origin) * (1.0 / screen.devicePixelRatio) + origin;
@@ -84,9 +91,8 @@ QPoint toDevicePixels(QPoint position, const std::vector<ScreenArea>& screens, s
     if (screens.empty()) {
         return position;
     }
-    const auto holder = std::find_if(screens.begin(), screens.end(),
-                                     [&](const ScreenArea& screen) { return screen.geometry.contains(position); });
-    const ScreenArea& screen = holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)];
+    const ScreenArea& screen =
+        holding(position, screens, own, [](const ScreenArea& area) -> const QRect& { return area.geometry; });
     const QPoint origin = screen.geometry.topLeft();
     return (position - origin) * screen.devicePixelRatio + origin;
 }
@@ -99,9 +105,7 @@ bool samePlace(QPoint a, QPoint b, const std::vector<ScreenArea>& screens, std::
     if (screens.empty()) {
         return false;
     }
-    const auto holder = std::find_if(screens.begin(), screens.end(),
-                                     [&](const ScreenArea& screen) { return deviceRect(screen).contains(a); });
-    const double ratio = (holder != screens.end() ? *holder : screens[std::min(own, screens.size() - 1)]).devicePixelRatio;
+    const double ratio = holding(a, screens, own, deviceRect).devicePixelRatio;
     const QPoint apart = a - b;
     return std::abs(apart.x()) < ratio && std::abs(apart.y()) < ratio;
 }
