@@ -15,6 +15,7 @@ packages=(
   fonts-materialdesignicons-webfont fonts-dejavu-core
   dbus dbus-daemon dbus-bin dbus-session-bus-common
   desktop-file-utils
+  openbox weston xwayland
 )
 
 missing=()

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace WidgetHost {
@@ -95,19 +94,6 @@ QPoint toDevicePixels(QPoint position, const std::vector<ScreenArea>& screens, s
         holding(position, screens, own, [](const ScreenArea& area) -> const QRect& { return area.geometry; });
     const QPoint origin = screen.geometry.topLeft();
     return (position - origin) * screen.devicePixelRatio + origin;
-}
-
-bool samePlace(QPoint a, QPoint b, const std::vector<ScreenArea>& screens, std::size_t own)
-{
-    if (a == b) {
-        return true;
-    }
-    if (screens.empty()) {
-        return false;
-    }
-    const double ratio = holding(a, screens, own, deviceRect).devicePixelRatio;
-    const QPoint apart = a - b;
-    return std::abs(apart.x()) < ratio && std::abs(apart.y()) < ratio;
 }
 
 std::vector<QRect> wholeAreas(const std::vector<ScreenArea>& screens)

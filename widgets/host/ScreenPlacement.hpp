@@ -36,10 +36,6 @@ QPoint fromDevicePixels(QPoint devicePixels, const std::vector<ScreenArea>& scre
 // by the screen whose area in Qt's units holds it (else `screens[own]`).
 QPoint toDevicePixels(QPoint position, const std::vector<ScreenArea>& screens, std::size_t own = 0);
 
-// Whether the device pixels `a` and `b` are the same place in Qt's units on `screens`: a point taken to
-// Qt's units and back may come back up to a device pixel aside at a fractional ratio.
-bool samePlace(QPoint a, QPoint b, const std::vector<ScreenArea>& screens, std::size_t own = 0);
-
 // The areas of `screens` where a window shows whole: their available areas, less the last unit on the
 // right and at the bottom where the ratio is fractional. Qt rounds a screen's size in its units (1000
 // device pixels at 1.5 are 667 units), so that last unit may reach past the screen's last device pixel.

@@ -3,6 +3,7 @@
 #include "widgets/host/WidgetHost.hpp"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -48,7 +49,7 @@ private:
 
     void report()
     {
-        std::printf("widgets-shown %zu\n", count_);
+        std::printf("widgets-shown %zu on %s\n", count_, qPrintable(QGuiApplication::platformName()));
         std::fflush(stdout);
         deleteLater();
     }

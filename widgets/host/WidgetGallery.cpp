@@ -54,6 +54,11 @@ WidgetGallery::WidgetGallery(Host& host, std::shared_ptr<const platform::Clock> 
     problems_->setFrameShape(QFrame::StyledPanel);
     problems_->setMargin(8);
     layout_->addWidget(problems_);
+    unplaced_ = new QLabel(this);
+    unplaced_->setObjectName(QStringLiteral("gallery.unplaced"));
+    unplaced_->setWordWrap(true);
+    unplaced_->setTextFormat(Qt::PlainText);
+    layout_->addWidget(unplaced_);
     rebuild();
 }
 
@@ -63,6 +68,12 @@ void WidgetGallery::updateProblems()
     problems_->setText(problems.join(QStringLiteral("\n\n")));
     problems_->setAccessibleName(problems_->text());
     problems_->setVisible(!problems.isEmpty());
+    unplaced_->setText(host_.placesWidgets()
+                           ? QString()
+                           : qt(host_.language().text(
+                                 "This desktop does not let programs place their windows. Your widgets show where it "
+                                 "puts them, and the places you gave them are kept for a desktop that does.")));
+    unplaced_->setVisible(!host_.placesWidgets());
     // A message that comes while the gallery is open (a save failed, a copy was kept) takes room of its
     // own rather than squeezing the previews under their buttons.
     if (isVisible()) {

@@ -21,13 +21,15 @@ public:
 
     // Builds the list again from the extension's current configurations and previews.
     void rebuild();
-    // Shows the host's problems as they are now (none: the message goes away).
+    // Shows the host's problems as they are now (none: the message goes away), and whether the desktop lets
+    // the host place the widgets.
     void updateProblems();
 
 private:
     Host& host_;
     std::shared_ptr<const platform::Clock> clock_;
     QLabel* problems_ = nullptr;
+    QLabel* unplaced_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
 };

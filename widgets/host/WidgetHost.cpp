@@ -133,6 +133,7 @@ WidgetWindow* Host::addWidget(const QString& kind, WidgetKit::WidgetFamily famil
 WidgetWindow* Host::createWindow(const Placement& placement)
 {
     auto* window = new WidgetWindow(placement, clock_, alarms_ ? alarms_() : nullptr);
+    window->setPositionSource(positions_);
     window->setLanguageSource([this] { return language(); });
     windows_.push_back(window);
     connect(window, &WidgetWindow::reloadNeeded, this, [this, window] { reload(window); });
@@ -222,6 +223,17 @@ void Host::setLocked(bool locked)
     locked_ = locked;
     for (WidgetWindow* window : windows_) {
         window->setRedacted(locked);
+    }
+}
+
+void Host::setPositionSource(PositionSource source)
+{
+    positions_ = source;
+    for (WidgetWindow* window : windows_) {
+        window->setPositionSource(source);
+    }
+    if (gallery_) {
+        gallery_->updateProblems();
     }
 }
 

@@ -77,6 +77,12 @@ public:
 
     bool isLocked() const { return locked_; }
 
+    // Who tells where the widgets are shown: the platform the host runs on, unless set. Where nobody does
+    // (Wayland), the compositor puts each widget where it likes and never says where: no placement changes
+    // then, and the gallery says that the places are kept for a desktop that lets programs place windows.
+    void setPositionSource(PositionSource source);
+    bool placesWidgets() const { return positions_ != PositionSource::none; }
+
     // The language of the widgets, which the host's own texts follow; asked anew at each use. English
     // until a source is set.
     void setLanguageSource(LanguageSource source);
@@ -141,6 +147,7 @@ private:
     std::vector<WidgetWindow*> windows_;
     QPointer<WidgetGallery> gallery_;
     bool locked_ = false;
+    PositionSource positions_ = positionSource();
     bool screensCheckPending_ = false;
     QString saveError_;
     std::optional<platform::StorageError> saveFailure_; // the storage error behind saveError_, when it was one

@@ -3,7 +3,6 @@
 #include "widgets/widgetkit/WidgetModifiers.hpp"
 #include "widgets/host/RedactionEffect.hpp"
 #include "widgets/host/ScreenPlacement.hpp"
-#include "widgets/host/ShownPosition.hpp"
 #include "widgets/host/TimelineCursor.hpp"
 
 #include <QApplication>
@@ -182,6 +181,10 @@ void WidgetWindow::applyRedaction()
 
 void WidgetWindow::paintEvent(QPaintEvent*)
 {
+    if (!settledAt_) {
+        // Painted: exposed, and so framed and placed by the window manager, which may send no move at all.
+        takeShownPosition();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
@@ -195,6 +198,7 @@ void WidgetWindow::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         pressPosition_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
         dragging_ = false;
+        inHand_ = false;
     }
 }
 
@@ -208,6 +212,7 @@ void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     dragging_ = true;
+    inHand_ = true;
     // Compositors that do not let clients place their own windows move them for us.
     if (windowHandle() && windowHandle()->startSystemMove()) {
         pressPosition_.reset();
@@ -232,47 +237,69 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-std::size_t WidgetWindow::ownScreen() const
-{
-    return screenIndex(windowHandle() ? windowHandle()->screen() : screen());
-}
-
-QPoint WidgetWindow::devicePixels(QPoint position) const
-{
-    return toDevicePixels(position, screenAreas(), ownScreen());
-}
-
 void WidgetWindow::showAt(QPoint position)
 {
-    shownAt_ = position;
-    shownAtDevice_ = devicePixels(position);
+    target_ = position;
+    settledAt_.reset();
+    inHand_ = false;
     move(position);
+    // Already there (a move to where it is asks nothing of the server), or there at once without a window
+    // manager: no event may come to say so.
+    takeShownPosition();
 }
 
-void WidgetWindow::takePosition(QPoint position)
+void WidgetWindow::setVisible(bool visible)
 {
-    if (position == shownAt_) {
-        return;
+    QWidget::setVisible(visible);
+    if (visible) {
+        // Without a window manager the window is on the screen as soon as it is mapped, and a move may follow
+        // before any event of the window's own has come.
+        takeShownPosition();
     }
-    // A screen that went away or changed makes Qt map the window's unmoved device pixels to other units:
-    // the window is where it was shown.
-    const QPoint device = devicePixels(position);
-    const bool wasMoved = !samePlace(device, shownAtDevice_, screenAreas(), ownScreen());
-    shownAt_ = position;
-    if (!wasMoved) {
-        return;
-    }
-    shownAtDevice_ = device;
-    if (placement_.position != position) {
-        placement_.position = position;
-        emit moved(position);
-    }
+}
+
+bool WidgetWindow::isAtPlacement() const
+{
+    const QPoint placed = placement_.position;
+    return target_ == placed && onScreenPosition(QRect(placed, size()), wholeAreas(screenAreas())) == placed;
 }
 
 void WidgetWindow::takeShownPosition()
 {
-    if (const auto shown = shownPosition(*this)) {
-        takePosition(*shown);
+    if (!isVisible()) {
+        // Not shown: hiding it hands the window back to the root window, which is no move either.
+        return;
+    }
+    const std::optional<ShownPosition> shown = shownPosition(*this, positions_);
+    if (!shown || !shown->viewable) {
+        return;
+    }
+    if (!settledAt_ && !inHand_) {
+        if (!placedByWindowManager(*this, positions_)) {
+            // Mapped where it was put, and only another program moves it from there; the move may come before
+            // the host's first look.
+            settledAt_ = devicePixelsOf(*this, target_);
+        } else if (shown->position == target_) {
+            settledAt_ = shown->devicePixels;
+            return;
+        } else {
+            // The window manager chose another place when it mapped the window, or has yet to move it there:
+            // neither is the user's.
+            return;
+        }
+    }
+    if (settledAt_ == shown->devicePixels) {
+        return;
+    }
+    // A widget shown aside, or one whose screen has just gone, is moved by the window manager onto the
+    // screens that are left: that is no new place the user chose, and the placement waits for its screen.
+    const bool chosen = inHand_ || isAtPlacement();
+    settledAt_ = shown->devicePixels;
+    target_ = shown->position;
+    inHand_ = false;
+    if (chosen && placement_.position != shown->position) {
+        placement_.position = shown->position;
+        emit moved(shown->position);
     }
 }
 
@@ -287,9 +314,9 @@ void WidgetWindow::closeEvent(QCloseEvent* event)
 void WidgetWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    // The move showAt made is no new placement, nor is Qt's new mapping of an unmoved window; any other
-    // move is the user's or the window manager's.
-    takePosition(pos());
+    // Qt's own idea of the position may be one the window passed through while its window manager framed
+    // it: where the window is, the display server says.
+    takeShownPosition();
 }
 
 PrayerCore::AppLanguage WidgetWindow::language() const

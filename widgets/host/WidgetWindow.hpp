@@ -8,6 +8,7 @@
 #include "services/interfaces/Clock.hpp"
 #include "widgets/widgetkit/WidgetConfiguration.hpp"
 #include "widgets/host/Placement.hpp"
+#include "widgets/host/ShownPosition.hpp"
 #endif
 
 #include <QPointer>
@@ -38,6 +39,8 @@ public:
                  std::unique_ptr<platform::WallClockAlarm> alarm = nullptr, QWidget* parent = nullptr);
 
     const Placement& placement() const { return placement_; }
+    // Showing also looks where the window went: without a window manager it is there at once.
+    void setVisible(bool visible) override;
     // The view of the entry shown now; null before the first timeline.
     QWidget* view() const { return view_; }
     // The date of the entry shown now.
@@ -62,12 +65,13 @@ public:
 
     // Shows the window at `position` without taking that as its placement: the host brings a widget whose
     // screen is gone onto one that is there, and the placement stays for the day its screen comes back.
-    // Only a move by the user or the window manager changes the placement.
     void showAt(QPoint position);
 
-    // Takes the position the display server shows the window at now (see shownPosition), for a move
-    // whose event has not reached the window yet; emits moved when the window was moved from where it was
-    // shown and that differs from the placement.
+    // Who tells where the window is shown; the platform's own source until set.
+    void setPositionSource(PositionSource source) { positions_ = source; }
+
+    // Looks where the display server shows the window now, for a move whose event has not reached the window
+    // yet; emits moved when the user or the window manager moved it (see below).
     void takeShownPosition();
 
 signals:
@@ -91,19 +95,20 @@ private:
     void schedule();
     void applyRedaction();
     void updateName();
-    // Takes `position` (Qt's units), where the window is now, as a move by the user or the window manager
-    // unless it is where the window was shown.
-    void takePosition(QPoint position);
-    QPoint devicePixels(QPoint position) const;
-    std::size_t ownScreen() const; // in screenAreas()
+    // Whether the window is shown at its placement, and the placement lies whole on the screens there are now.
+    bool isAtPlacement() const;
     PrayerCore::AppLanguage language() const;
 
     Placement placement_;
-    // Where the window was last shown or moved to: in Qt's units (as the placement) and in the display
-    // server's device pixels, which alone tell a move from Qt mapping an unmoved window anew when the
-    // screens change.
-    QPoint shownAt_;
-    QPoint shownAtDevice_;
+    // Only the user or the window manager moves a widget that is shown where the host put it. Until it is
+    // shown there, on the screen, it is on its way: mapped, framed and placed by the window manager, or
+    // moved by the host; nothing it passes through is a move. Once it is there, a move is any change of its
+    // device pixels, which alone tell a move from Qt mapping an unmoved window anew when the screens change.
+    QPoint target_;                    // where the host put it, or where a move took it (Qt's units)
+    std::optional<QPoint> settledAt_;  // its device pixels once it is there; none while on its way
+    PositionSource positions_ = positionSource();
+    // The user is dragging the window: wherever it goes is the user's choice, even on its way or shown aside.
+    bool inHand_ = false;
     std::shared_ptr<const platform::Clock> clock_;
     std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration_;
     WidgetKit::AnyTimeline timeline_;

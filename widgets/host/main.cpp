@@ -14,6 +14,7 @@
 #include "services/desktop/WidgetReloadListener.hpp"
 #include "services/desktop/XdgAutostartLoginItem.hpp"
 #include "widgets/host/HostInstance.hpp"
+#include "widgets/host/PlatformChoice.hpp"
 #include "widgets/host/ShownProbe.hpp"
 #include "widgets/host/WidgetExtensionLoader.hpp"
 #include "widgets/host/WidgetGallery.hpp"
@@ -24,17 +25,42 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* autostartEntryFile = "org.orvessa.Orvessa.Widgets.desktop";
 
+// The program's arguments, with the platform the host prefers in front of the user's own (a "-platform"
+// given on the command line still decides, as Qt takes the last one). Lives as long as the application.
+std::vector<char*> withPreferredPlatform(int argc, char* argv[], std::string& platform)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    if (const auto preferred = WidgetHost::preferredPlatform([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        })) {
+        platform = *preferred;
+        static char option[] = "-platform";
+        arguments.insert(arguments.begin() + 1, {option, platform.data()});
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // Chosen before the application exists, which loads the platform; the choice goes no further than this
+    // process (the application that a widget's link starts makes its own).
+    std::string platform;
+    std::vector<char*> arguments = withPreferredPlatform(argc, argv, platform);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
+    QApplication application(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("orvessa-widget-host"));
     // Widgets are tool windows; the host lives as long as it has something to show.
     QApplication::setQuitOnLastWindowClosed(false);

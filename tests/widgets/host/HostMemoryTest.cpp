@@ -125,7 +125,7 @@ TEST(WidgetHostMemory, AThirtyMegabyteRecordLeavesTheHostUnderOneHundredMegabyte
     process.kill();
     process.waitForFinished(5000);
     ASSERT_TRUE(running) << "the host must not fall over on a record it cannot use";
-    ASSERT_EQ(shown.toStdString(), "widgets-shown 2\n") << "the host did not show its widgets within five minutes";
+    ASSERT_EQ(shown.toStdString(), "widgets-shown 2 on offscreen\n") << "the host did not show its widgets within five minutes";
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, 100 * 1024) << "resident " << resident << " kB, peak " << peak << " kB";
 }

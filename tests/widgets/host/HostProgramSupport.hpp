@@ -53,15 +53,93 @@ inline std::vector<WidgetHost::Placement> placementsIn(const fs::path& file)
 
 inline const std::string hostProgram = ORVESSA_BINARY_DIR "/Orvessa/orvessa-widget-host";
 
+// The lines a program of the test's writes into a pipe: the test hands `writeEnd()` to the program as its
+// output, then waits for the lines it needs.
+class LineReader {
+public:
+    LineReader()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            read_ = ends[0];
+            write_ = ends[1];
+        }
+    }
+    ~LineReader()
+    {
+        for (const int end : {read_, write_}) {
+            if (end >= 0) {
+                ::close(end);
+            }
+        }
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // For the program: dup2() it onto its output (the copy stays open across exec, this end does not).
+    int writeEnd() const { return write_; }
+    // Once the program has its copy: the reader then sees the end of the output when the program ends.
+    void closeWriteEnd()
+    {
+        if (write_ >= 0) {
+            ::close(write_);
+            write_ = -1;
+        }
+    }
+
+    // Waits until a line that contains `text` has come, and returns it; none once the output ended or after
+    // `seconds` (a loaded machine starting a sanitized program is given long).
+    std::optional<std::string> waitFor(const std::string& text, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+                std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                all_ += line + "\n";
+                if (line.find(text) != std::string::npos) {
+                    return line;
+                }
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd entry {read_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) != 1) {
+                return std::nullopt;
+            }
+            char buffer[4096];
+            const ssize_t count = ::read(read_, buffer, sizeof buffer);
+            if (count <= 0) {
+                return std::nullopt;
+            }
+            pending_.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
+    // Every whole line read so far, for the test's messages.
+    const std::string& lines() const { return all_; }
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+    std::string pending_;
+    std::string all_;
+};
+
 // Runs the host program as a session starts it, with its folders in `home`, no session bus, and the Qt
-// platform `qpa` (on X display `display` when it is "xcb"), with `environment` set besides.
+// platform `qpa` (on X display `display` when it is "xcb"; none: the host chooses), with `environment` set
+// besides. Its standard output goes to `output` when given.
 inline std::unique_ptr<ChildProcess> startHost(const fs::path& home, const std::string& qpa,
                                                const std::string& display = {},
-                                               const std::vector<std::pair<std::string, std::string>>& environment = {})
+                                               const std::vector<std::pair<std::string, std::string>>& environment = {},
+                                               int output = -1)
 {
     return std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
         for (const int signal : platform::QuitSignals::handled) {
             std::signal(signal, SIG_DFL);
+        }
+        if (output >= 0) {
+            ::dup2(output, STDOUT_FILENO);
         }
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -70,14 +148,21 @@ inline std::unique_ptr<ChildProcess> startHost(const fs::path& home, const std::
         ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
         // No session bus: nothing of the machine's own session is touched.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
+        if (qpa.empty()) {
+            ::unsetenv("QT_QPA_PLATFORM");
+        } else {
+            ::setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
+        }
         ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("XDG_SESSION_TYPE");
         // The scale is the test's to choose, not the machine's.
         for (const char* variable : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                                      "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"}) {
             ::unsetenv(variable);
         }
-        if (!display.empty()) {
+        if (display.empty()) {
+            ::unsetenv("DISPLAY");
+        } else {
             ::setenv("DISPLAY", display.c_str(), 1);
             ::setenv("XAUTHORITY", (home / "no-xauthority").c_str(), 1);
         }

@@ -12,7 +12,6 @@
 
 using WidgetHost::fromDevicePixels;
 using WidgetHost::onScreenPosition;
-using WidgetHost::samePlace;
 using WidgetHost::toDevicePixels;
 using WidgetHost::ScreenArea;
 using WidgetHost::wholeAreas;
@@ -78,25 +77,18 @@ TEST(WholeAreas, LeaveOutTheUnitThatReachesPastAFractionallyScaledScreen)
     EXPECT_TRUE(wholeAreas({}).empty());
 }
 
-// What Qt shows at a position comes back to the same place on the server: the host tells a move from Qt
-// mapping an unmoved window anew by this.
-TEST_P(DevicePixels, ComeBackToTheSamePlace)
+// A window Qt shows at a position is found back at that position from the server's device pixels, at every
+// ratio: the host knows by this that a widget has reached the place it put it.
+TEST_P(DevicePixels, ComeBackToTheSameUnits)
 {
     const DeviceCase& c = GetParam();
-    const QPoint back = toDevicePixels(c.expected, c.screens, c.own);
-    EXPECT_TRUE(samePlace(back, c.devicePixels, c.screens, c.own)) << back.x() << "," << back.y();
+    EXPECT_EQ(fromDevicePixels(toDevicePixels(c.expected, c.screens, c.own), c.screens, c.own), c.expected);
 }
 
-TEST(SamePlace, IsNoMoreThanQtsRoundingApart)
+// Qt's mapping of the device pixels of a screen that went away (2543 was 2162 units on the right screen).
+TEST(DevicePixelsOfAScreenThatWentAway, AreMappedOnTheScreenThatIsLeft)
 {
-    EXPECT_TRUE(samePlace({601, 401}, {602, 401}, {left15}));
-    EXPECT_FALSE(samePlace({601, 401}, {603, 401}, {left15}));
-    EXPECT_FALSE(samePlace({600, 400}, {600, 401}, {whole}));
-    EXPECT_TRUE(samePlace({600, 400}, {601, 401}, {left2}));
-    EXPECT_FALSE(samePlace({600, 400}, {602, 400}, {left2}));
-    // Qt's mapping of the device pixels of a screen that went away (2543 was 2162 units on the right screen).
     EXPECT_EQ(fromDevicePixels({2543, 576}, {left15}), QPoint(1695, 384));
-    EXPECT_TRUE(samePlace(toDevicePixels({1695, 384}, {left15}), {2543, 576}, {left15}));
 }
 
 struct PlacementCase {

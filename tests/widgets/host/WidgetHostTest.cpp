@@ -348,6 +348,51 @@ TEST_F(WidgetHostTest, RemembersWhereTheUserPlacedWhichWidget)
     EXPECT_EQ(placements().load().size(), 1u);
 }
 
+// Where the compositor places the windows and never says where (Wayland), a widget's position as Qt reports
+// it is no place of the user's: nothing stored changes, a new widget is still remembered where the gallery put
+// it, and the gallery says why the widgets show where they do, in the widgets' language.
+TEST_F(WidgetHostTest, OnADesktopThatPlacesWindowsItselfNothingStoredChanges)
+{
+    const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
+    const Selvane::OrvessaWidgetBundle bundle(source(now, std::nullopt));
+    placements().save({{"5B7A9C1E-2D3F-4A5B-8C6D-7E8F9A0B1C2D", "Orvessa.Schedule", WidgetFamily::systemMedium, {500, 300}}});
+    const struct {
+        AppLanguage language;
+        QString note;
+    } cases[] = {{AppLanguage::english(),
+                  "This desktop does not let programs place their windows. Your widgets show where it puts them, and "
+                  "the places you gave them are kept for a desktop that does."},
+                 {AppLanguage::indonesian(),
+                  "Desktop ini tidak mengizinkan program menempatkan jendelanya. Widget Anda tampil di tempat yang "
+                  "dipilih desktop, dan tempat yang Anda berikan tetap disimpan untuk desktop yang mengizinkannya."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue());
+        Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+        host.setLanguageSource([&c] { return c.language; });
+        host.setPositionSource(WidgetHost::PositionSource::none);
+        ASSERT_EQ(host.restore(), 1u);
+        // What the compositor leaves Qt believing.
+        host.windows().front()->move(0, 0);
+        host.showGallery();
+        const QLabel* note = host.gallery()->findChild<QLabel*>("gallery.unplaced");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), c.note);
+        ASSERT_NE(host.addWidget("Orvessa.Flight", WidgetFamily::systemSmall, {30, 40}), nullptr);
+        host.finishSaves();
+        const auto stored = placements().load();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].position, QPoint(500, 300));
+        EXPECT_EQ(stored[1].position, QPoint(30, 40));
+        host.removeWidget(host.windows().back());
+    }
+
+    // Where the host places its widgets, the gallery has no such note.
+    Host host(bundle, std::make_shared<FakeClock>(now), placements(), [](const QString&) {});
+    host.showGallery();
+    EXPECT_FALSE(host.gallery()->findChild<QLabel*>("gallery.unplaced")->isVisible());
+}
+
 TEST_F(WidgetHostTest, PlacementsSavedInTheBackgroundLandAndAFailedSaveIsHeard)
 {
     const Heliq::Date now = core_test::local(jakarta(), 2025, 3, 10, 12);
