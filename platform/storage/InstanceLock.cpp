@@ -3,15 +3,25 @@
 #include "platform/storage/AtomicFile.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 
 namespace platform {
 
-InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file))
+namespace {
+
+// The pause between tries while another holds the lock: short beside the moment it is held for.
+constexpr std::chrono::milliseconds retryPause {10};
+
+} // namespace
+
+InstanceLock::InstanceLock(std::filesystem::path file, std::chrono::milliseconds patience) : file_(std::move(file))
 {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     try {
         AtomicFile::createFolders(file_.parent_path());
     } catch (const StorageError&) {
@@ -23,9 +33,15 @@ InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file))
     if (descriptor_.value < 0)
         return;
     while (::flock(descriptor_.value, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
+        const int error = errno;
+        if (error == EINTR)
             continue;
-        state_ = errno == EWOULDBLOCK ? State::taken : State::unavailable;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (error == EWOULDBLOCK && left > left.zero()) {
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, retryPause));
+            continue;
+        }
+        state_ = error == EWOULDBLOCK ? State::taken : State::unavailable;
         descriptor_.reset(-1);
         return;
     }

@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <poll.h>
@@ -184,12 +184,21 @@ SingleInstance::Role SingleInstance::startSocket(const QString& message, int tim
     if (socketPath_.isEmpty()) {
         return Role::failed;
     }
+    // The start lock lives beside the socket, in the folder chosen for both; it never makes one.
+    if (!QFileInfo(QFileInfo(socketPath_).path()).isDir()) {
+        return Role::failed;
+    }
     // Two copies started at the same moment must not both take the socket, so the look and the take
-    // happen under a lock. The lock of a killed copy is stale: its process no longer exists. A lock held
-    // longer than the timeout belongs to a copy that is starting and stuck: one runs.
-    QLockFile lock(socketPath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(timeoutMs)) {
-        return lock.error() == QLockFile::LockFailedError ? Role::busy : Role::failed;
+    // happen under a lock. It is the system's lock on the open file, which goes with the copy that holds
+    // it however that copy ends: neither what the file holds (nothing, a crash's leftovers, an earlier
+    // version's notes, another machine's) nor its age can keep a start out. Held, it belongs to a copy
+    // that is starting; held longer than the timeout, to one that is stuck: one runs.
+    const InstanceLock lock(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).toStdString(),
+                            std::chrono::milliseconds(timeoutMs));
+    switch (lock.state()) {
+    case InstanceLock::State::held: break;
+    case InstanceLock::State::taken: return Role::busy;
+    case InstanceLock::State::unavailable: return Role::failed;
     }
 
     const QByteArray path = QFile::encodeName(socketPath_);

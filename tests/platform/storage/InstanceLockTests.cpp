@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 using platform::InstanceLock;
 
@@ -48,6 +50,24 @@ TEST(InstanceLock, OneHolderAtATimeAndTheLockGoesWithIt)
     }
     const InstanceLock afterwards(file);
     EXPECT_EQ(afterwards.state(), InstanceLock::State::held);
+}
+
+// A try with patience waits while another holds the lock, as for a copy in the middle of its start, and
+// reports the lock taken only once its patience is spent; a free one it takes.
+TEST(InstanceLock, ATryWithPatienceGivesUpOnlyOnceItIsSpent)
+{
+    using namespace std::chrono_literals;
+    storage_test::TemporaryFolder folder;
+    const fs::path file = folder.path() / "orvessa.socket.lock";
+    std::optional<InstanceLock> holder(std::in_place, file);
+    ASSERT_EQ(holder->state(), InstanceLock::State::held);
+    const auto started = std::chrono::steady_clock::now();
+    const InstanceLock waiting(file, 100ms);
+    EXPECT_EQ(waiting.state(), InstanceLock::State::taken);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 100ms);
+
+    holder.reset();
+    EXPECT_EQ(InstanceLock(file, 20s).state(), InstanceLock::State::held);
 }
 
 // Where no lock can be had, that is said rather than guessed: nothing then tells whether a copy runs.

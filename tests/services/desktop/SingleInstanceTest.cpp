@@ -2,6 +2,7 @@
 
 #include "tests/platform/storage/LockHolder.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
+#include "tests/services/desktop/ChildProcess.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,23 +10,44 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 
 using platform::SingleInstance;
+
+namespace platform {
+
+void PrintTo(SingleInstance::Role role, std::ostream* out)
+{
+    switch (role) {
+    case SingleInstance::Role::primary: *out << "primary"; break;
+    case SingleInstance::Role::secondary: *out << "secondary"; break;
+    case SingleInstance::Role::busy: *out << "busy"; break;
+    case SingleInstance::Role::running: *out << "running"; break;
+    case SingleInstance::Role::failed: *out << "failed"; break;
+    }
+}
+
+} // namespace platform
 
 namespace {
 
@@ -158,15 +180,17 @@ TEST_F(SingleInstanceTest, ASocketAndALockLeftByAKilledCopyDoNotStopTheNextStart
     sockaddr_un address = unixAddress(socketFile);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd);
-    // The start lock of a copy that died while holding it.
+    // The start lock of a copy that was killed while it started.
     const pid_t child = ::fork();
     if (child == 0) {
-        QLockFile lock(QString::fromStdString(socketFile + ".lock"));
-        lock.lock();
-        ::_exit(0);
+        const platform::InstanceLock lock(socketFile + ".lock");
+        if (lock.state() == platform::InstanceLock::State::held)
+            ::raise(SIGKILL);
+        ::_exit(1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_TRUE(std::filesystem::exists(socketFile + ".lock"));
 
     auto first = primary();
@@ -297,15 +321,136 @@ TEST_F(SingleInstanceTest, ACopyThatTakesNoConnectionKeepsItsSocketAndIsReported
 }
 
 // A copy stuck while it starts holds the start lock: the next start waits for it as long as it waits for
-// an answer, then reports a running copy instead of starting beside it.
+// an answer, then reports a running copy instead of starting beside it. So it does for a copy of the
+// earlier version, whose lock file (QLockFile) also holds the system's lock while it is held.
 TEST_F(SingleInstanceTest, ACopyStuckInItsStartIsReported)
 {
     application();
-    QLockFile stuck(path() + QStringLiteral("/orvessa.socket.lock"));
-    ASSERT_TRUE(stuck.tryLock());
-    SingleInstance later(QStringLiteral("orvessa"), path());
-    EXPECT_EQ(later.start(QStringLiteral("orvessa://today"), 100), SingleInstance::Role::busy);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "orvessa.socket"));
+    const std::filesystem::path lockFile = folder.path() / "orvessa.socket.lock";
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "an earlier version" : "this version");
+        std::filesystem::remove(lockFile);
+        std::optional<platform::InstanceLock> stuck;
+        std::optional<QLockFile> stuckEarlier;
+        if (earlierVersion) {
+            stuckEarlier.emplace(QString::fromStdString(lockFile.string()));
+            ASSERT_TRUE(stuckEarlier->tryLock());
+        } else {
+            stuck.emplace(lockFile);
+            ASSERT_EQ(stuck->state(), platform::InstanceLock::State::held);
+        }
+        SingleInstance later(QStringLiteral("orvessa"), path());
+        EXPECT_EQ(later.start(QStringLiteral("orvessa://today"), 100), SingleInstance::Role::busy);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "orvessa.socket"));
+    }
+}
+
+// A start lock that no live copy holds never keeps a start out, whatever its file holds and however old
+// it is: nothing, what a crash between making and writing it left, an earlier version's notes (of a copy
+// that died, or naming a process that lives but is no copy), notes written on another machine that
+// shares the home folder.
+TEST_F(SingleInstanceTest, AStartLockThatNoCopyHoldsKeepsNoStartOut)
+{
+    application();
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    const fs::path lockFile = folder.path() / "orvessa.socket.lock";
+    // An earlier version's lock file as it is left by a copy that died in its start.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(QString::fromStdString(lockFile.string()));
+        ::_exit(lock.tryLock() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QFile left(QString::fromStdString(lockFile.string()));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    const QByteArray ofADeadCopy = left.readAll();
+    left.close();
+    ASSERT_TRUE(ofADeadCopy.startsWith(QByteArray::number(child) + '\n'));
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        std::chrono::seconds age;
+    };
+    const std::vector<Case> cases = {
+        {"empty, just made", "", 0s},
+        {"empty and old", "", 24h},
+        {"cut short by a crash", QByteArray::number(child).left(2), 0s},
+        {"not text", QByteArray("\0\xff\x01\n", 4), 0s},
+        {"an earlier version's, of a copy that died", ofADeadCopy, 0s},
+        {"an earlier version's, of a copy that died long ago", ofADeadCopy, 24h},
+        {"an earlier version's, naming a live process that is no copy",
+         QByteArray::number(::getpid()) + "\nOrvessa\n" + host + "\n", 0s},
+        {"written on another machine", QByteArray::number(::getpid()) + "\nOrvessa\nanother-machine.example\n", 0s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream(lockFile, std::ios::binary | std::ios::trunc).write(c.contents.constData(), c.contents.size());
+        }
+        fs::last_write_time(lockFile, fs::file_time_type::clock::now() - c.age);
+        SingleInstance first(QStringLiteral("orvessa"), path());
+        EXPECT_EQ(first.start(QString()), SingleInstance::Role::primary);
+        EXPECT_TRUE(fs::is_socket(folder.path() / "orvessa.socket"));
+        SingleInstance second(QStringLiteral("orvessa"), path());
+        EXPECT_EQ(second.start(QStringLiteral("orvessa://today")), SingleInstance::Role::secondary);
+    }
+}
+
+// Ten copies started at the same moment: one runs, and the nine others hand it their links. The copies are
+// children of the test; a start runs no event loop, so they use none.
+TEST_F(SingleInstanceTest, TenCopiesStartedAtOnceLeaveOneRunning)
+{
+    application();
+    constexpr int copies = 10;
+    // The copies wait for `go` to close, each tells its role on `roles`, and ends when `done` closes:
+    // the one that runs stays until all have spoken.
+    int go[2], roles[2], done[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(roles, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int i = 0; i < copies; ++i) {
+        children.push_back(std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
+            ::close(go[1]);
+            ::close(roles[0]);
+            ::close(done[1]);
+            char byte = 0;
+            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            SingleInstance copy(QStringLiteral("orvessa"), path());
+            // Patience for a loaded machine: what is tested is that they meet, not how fast.
+            const char role = char(copy.start(QStringLiteral("orvessa://today"), 10000));
+            if (::write(roles[1], &role, 1) != 1)
+                return 1;
+            while (::read(done[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            return 0;
+        }));
+        ASSERT_TRUE(children.back()->started());
+    }
+    ::close(go[0]);
+    ::close(roles[1]);
+    ::close(done[0]);
+    ::close(go[1]);
+    std::map<SingleInstance::Role, int> counts;
+    for (int i = 0; i < copies; ++i) {
+        pollfd entry {roles[0], POLLIN, 0};
+        char role = 0;
+        ASSERT_EQ(::poll(&entry, 1, 20000), 1);
+        ASSERT_EQ(::read(roles[0], &role, 1), 1);
+        ++counts[SingleInstance::Role(role)];
+    }
+    ::close(done[1]);
+    ::close(roles[0]);
+    for (const auto& child : children)
+        EXPECT_EQ(child->wait(), "exit 0");
+    EXPECT_EQ(counts, (std::map<SingleInstance::Role, int> {{SingleInstance::Role::primary, 1},
+                                                             {SingleInstance::Role::secondary, copies - 1}}));
 }
 
 TEST_F(SingleInstanceTest, WithoutAFolderThereIsNoSocket)
