@@ -51,6 +51,8 @@ std::vector<char*> withPreferredPlatform(int argc, char* argv[], std::string& pl
     return arguments;
 }
 
+int runHost(QApplication& application, bool openGallery, const std::filesystem::path& extensionFolder);
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -75,6 +77,24 @@ int main(int argc, char* argv[])
     options.addOption(extensionOption);
     options.process(application);
 
+    const int code = runHost(application, options.isSet(galleryOption),
+                             options.isSet(extensionOption)
+                                 ? std::filesystem::path(options.value(extensionOption).toStdString())
+                                 : WidgetHost::defaultExtensionFolder());
+    // Every placement is on the disk by now. Qt 6.4's Wayland client may hang for good while it takes its
+    // connection down (its event thread waits on a read the main thread no longer makes), and a host that
+    // does not end holds up the logout: on Wayland it ends here, without that teardown.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+namespace {
+
+int runHost(QApplication& application, bool openGallery, const std::filesystem::path& folder)
+{
     // From here on, a signal to end (logout, shutdown, Ctrl+C) ends the host as its last widget's removal
     // does, so that a placement in flight lands; one that comes while it starts waits for the event loop.
     platform::QuitSignals quitSignals;
@@ -101,9 +121,6 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const std::filesystem::path folder = options.isSet(extensionOption)
-                                             ? std::filesystem::path(options.value(extensionOption).toStdString())
-                                             : WidgetHost::defaultExtensionFolder();
     const WidgetHost::LoadedExtension extension = WidgetHost::loadExtension(folder);
     if (!extension.bundle) {
         std::fprintf(stderr, "orvessa-widget-host: %s\n", qPrintable(extension.error));
@@ -149,10 +166,12 @@ int main(int argc, char* argv[])
     host.setLocked(lock.isLocked());
     QObject::connect(&lock, &platform::SessionLockMonitor::lockedChanged, &host, &WidgetHost::Host::setLocked);
 
-    if (host.restore() == 0 || options.isSet(galleryOption)) {
+    if (host.restore() == 0 || openGallery) {
         host.showGallery();
     }
     WidgetHost::installShownProbe(host);
     quitSignals.start();
     return QApplication::exec();
 }
+
+} // namespace

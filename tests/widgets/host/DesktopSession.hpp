@@ -85,46 +85,15 @@ private:
     std::optional<ChildProcess> process_;
 };
 
-// Whether the root window of `connection` names a live window manager, one that follows the desktop's
-// conventions.
-inline bool windowManagerRuns(xcb_connection_t* connection)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
-    if (!atom) {
-        return false;
-    }
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
-    return property && xcb_get_property_value_length(property.get()) == 4;
-}
-
 // openbox managing the screen of `display`, with the settings it ships (none of the machine's user's).
 class Openbox {
 public:
     Openbox(const std::string& display, const fs::path& home)
-        : program_("openbox", {"--sm-disable"},
+        : program_("openbox", {"--sm-disable", "--startup", "echo openbox-ready"},
                    {{"DISPLAY", display}, {"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "config").string()}})
     {
-        if (!program_.started()) {
-            return;
-        }
-        const host_program::XConnection connection(xcb_connect(display.c_str(), nullptr), &xcb_disconnect);
-        if (xcb_connection_has_error(connection.get()) != 0) {
-            return;
-        }
-        // The window manager names itself on the root window once it manages the screen.
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection.get(), root, XCB_CW_EVENT_MASK, &mask);
-        managing_ = windowManagerRuns(connection.get())
-                    || host_program::waitForEvent(connection.get(), [&](const xcb_generic_event_t&) {
-                           return windowManagerRuns(connection.get());
-                       });
+        // It runs its start-up command once it manages the screen and every window on it.
+        managing_ = program_.started() && program_.lines().waitFor("openbox-ready").has_value();
     }
 
     bool installed() const { return program_.installed(); }

@@ -66,6 +66,34 @@ bool waitUntil(xcb_connection_t* connection, const std::function<bool()>& holds)
     return holds() || waitForEvent(connection, [&](const xcb_generic_event_t&) { return holds(); });
 }
 
+// Where the windows that the window manager manages are shown now, oldest first.
+std::vector<QRect> shownWindows(xcb_connection_t* connection)
+{
+    std::vector<QRect> shown;
+    for (const xcb_window_t window : managedWindows(connection)) {
+        const auto position = screenPositionOf(connection, window);
+        const auto geometry = geometryOf(connection, window);
+        if (position && geometry) {
+            shown.emplace_back(*position, geometry->size());
+        }
+    }
+    return shown;
+}
+
+// Waits until the managed windows are shown at `expected` (false after 30 seconds, and the test's message
+// says where they are).
+testing::AssertionResult shownAt(xcb_connection_t* connection, const std::vector<QRect>& expected)
+{
+    if (waitUntil(connection, [&] { return shownWindows(connection) == expected; })) {
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult failure = testing::AssertionFailure() << "the widgets are shown at";
+    for (const QRect& window : shownWindows(connection)) {
+        failure << " (" << window.x() << "," << window.y() << " " << window.width() << "x" << window.height() << ")";
+    }
+    return failure;
+}
+
 struct XSession {
     storage_test::TemporaryFolder home;
     std::unique_ptr<PrivateXServer> server;
@@ -83,7 +111,13 @@ struct XSession {
         connection = watchingConnection(server->display());
         if (!connection) {
             skipped = "the X server cannot be reached";
+            return;
         }
+        // Told also when the window manager lists the windows it manages.
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection.get(), randr_monitors::rootOf(connection.get()), XCB_CW_EVENT_MASK,
+                                     &mask);
+        xcb_flush(connection.get());
     }
 
     // openbox, managing the screen; false (and why in `skipped`) when it cannot.
@@ -136,16 +170,9 @@ TEST(HostUnderAWindowManager, NoStartWritesAPlaceOnTheScreenOrWhereNoScreenIs)
         LineReader output;
         const auto host = startShown(session, {{"DBUS_SESSION_BUS_ADDRESS", notifications.address()}}, output, 2);
         ASSERT_TRUE(host->started());
-        EXPECT_EQ(stateOf(file), stored) << "the placements were written while the host ran";
         // Both are shown whole: one where it was placed, the other brought onto the screen.
-        std::vector<QRect> shown;
-        for (const xcb_window_t window : managedWindows(session.connection.get())) {
-            const auto position = screenPositionOf(session.connection.get(), window);
-            const auto geometry = geometryOf(session.connection.get(), window);
-            ASSERT_TRUE(position && geometry);
-            shown.emplace_back(*position, geometry->size());
-        }
-        EXPECT_EQ(shown, (std::vector<QRect> {QRect(500, 300, 364, 170), QRect(1230, 384, 170, 170)}));
+        EXPECT_TRUE(shownAt(session.connection.get(), {QRect(500, 300, 364, 170), QRect(1230, 384, 170, 170)}));
+        EXPECT_EQ(stateOf(file), stored) << "the placements were written while the host ran";
         ASSERT_TRUE(host->signal(SIGTERM));
         ASSERT_EQ(host->wait(60000), "exit 0");
         ASSERT_EQ(stateOf(file), stored) << "the placements were written at the end";
@@ -172,6 +199,9 @@ TEST(HostUnderAWindowManager, AMoveOfOneDevicePixelIsKeptAtAFractionalScale)
         const auto host = startShown(session, {{"QT_SCALE_FACTOR", "1.5"}}, output, 1);
         ASSERT_TRUE(host->started());
         xcb_connection_t* connection = session.connection.get();
+        if (windowManager) {
+            ASSERT_TRUE(shownAt(connection, {QRect(1001, 600, 255, 255)}));
+        }
         const std::vector<xcb_window_t> windows =
             windowManager ? managedWindows(connection) : std::vector<xcb_window_t> {nextMappedWindow(connection).value_or(0)};
         ASSERT_EQ(windows.size(), 1u);
@@ -217,20 +247,17 @@ TEST(HostUnderAWindowManager, AWidgetMovedOffAScreenThatWentAwayGoesBackWhenItRe
     LineReader output;
     const auto host = startShown(session, {}, output, 1);
     ASSERT_TRUE(host->started());
-    const std::vector<xcb_window_t> windows = managedWindows(connection);
-    ASSERT_EQ(windows.size(), 1u);
-    const xcb_window_t window = windows.front();
+    ASSERT_TRUE(shownAt(connection, {QRect(1500, 100, 170, 170)}));
+    const xcb_window_t window = managedWindows(connection).front();
     const auto shownOn = [&](const QRect& screen) {
         const auto position = screenPositionOf(connection, window);
         return position && screen.contains(QRect(*position, QSize(170, 170)));
     };
-    ASSERT_EQ(screenPositionOf(connection, window), QPoint(1500, 100));
 
     ASSERT_TRUE(randr_monitors::removeMonitor(connection, "right"));
     ASSERT_TRUE(waitUntil(connection, [&] { return shownOn(left); })) << "the widget stayed where no screen is";
     ASSERT_TRUE(randr_monitors::setMonitorArea(connection, "right", right));
-    EXPECT_TRUE(waitUntil(connection, [&] { return screenPositionOf(connection, window) == QPoint(1500, 100); }))
-        << "the widget did not go back to its screen";
+    EXPECT_TRUE(shownAt(connection, {QRect(1500, 100, 170, 170)})) << "the widget did not go back to its screen";
     ASSERT_TRUE(host->signal(SIGTERM));
     ASSERT_EQ(host->wait(60000), "exit 0");
     EXPECT_EQ(stateOf(file), stored);
