@@ -12,6 +12,7 @@
 #include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -139,7 +140,7 @@ void AppStore::loadStoredRecords()
                 preferences_ = std::move(*loaded);
             }
         } catch (const std::exception&) {
-            error_ = settingsUnreadableText;
+            tell(settingsUnreadableText);
             loadFailed_ = true;
         }
 
@@ -155,11 +156,11 @@ void AppStore::loadStoredRecords()
             // The settings file itself cannot be read: the flight in it is as unknown as the settings, and
             // only resetting the settings gets past the file, so the settings text is the one to show.
             flightLoadFailed_ = true;
-            error_ = settingsUnreadableText;
+            tell(settingsUnreadableText);
             loadFailed_ = true;
         } catch (const std::exception&) {
             flightLoadFailed_ = true;
-            error_ = flightUnreadableText;
+            tell(flightUnreadableText);
         }
     }
 }
@@ -179,7 +180,7 @@ void AppStore::watchBackgroundWrites()
                     // file missed it.
                     const std::string reason = failure.storage ? self.failureText(*failure.storage)
                                                                : self.translated(failure.description);
-                    self.publish(self.error_, self.translated(changeNotSavedText, {{"error", reason}}));
+                    self.tell(self.translated(changeNotSavedText, {{"error", reason}}));
                 }
             });
         }
@@ -190,7 +191,7 @@ void AppStore::watchBackgroundWrites()
                 AppStore& self = **store;
                 const std::string reason = failure.storage ? self.failureText(*failure.storage)
                                                            : self.translated(failure.description);
-                self.publish(self.error_, self.translated("Could not update widgets: {error}", {{"error", reason}}));
+                self.tell(self.translated("Could not update widgets: {error}", {{"error", reason}}));
             }
         });
     }
@@ -201,9 +202,36 @@ void AppStore::setPreferences(AppPreferences preferences)
     publish(preferences_, std::move(preferences));
 }
 
+void AppStore::tell(std::string error)
+{
+    std::erase(errors_, error);
+    errors_.push_back(std::move(error));
+    announce();
+}
+
+std::optional<std::string> AppStore::error() const
+{
+    if (errors_.empty()) {
+        return std::nullopt;
+    }
+    return errors_.back();
+}
+
 void AppStore::setError(std::optional<std::string> error)
 {
-    publish(error_, std::move(error));
+    if (error) {
+        tell(std::move(*error));
+    } else {
+        publish(errors_, std::vector<std::string>());
+    }
+}
+
+void AppStore::dismissErrors(const std::vector<std::string>& seen)
+{
+    std::erase_if(errors_, [&seen](const std::string& error) {
+        return std::find(seen.begin(), seen.end(), error) != seen.end();
+    });
+    announce();
 }
 
 std::string AppStore::messageText(const AppMessage& message) const
@@ -304,13 +332,13 @@ std::string AppStore::menuBarTitle() const
 void AppStore::settingsFileUnreadable()
 {
     publish(loadFailed_, true);
-    publish(error_, std::string(settingsUnreadableText));
+    tell(settingsUnreadableText);
 }
 
 void AppStore::storedFlightUnreadable()
 {
     publish(flightLoadFailed_, true);
-    publish(error_, std::string(flightUnreadableText));
+    tell(flightUnreadableText);
 }
 
 bool AppStore::flightValueReads(const platform::PropertyListValue& value)
@@ -334,7 +362,7 @@ void AppStore::storePreferences(bool overUnreadable)
         return;
     }
     if (!preferences_.isValid()) {
-        publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
+        tell(PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
     const StoreOutcome outcome =
@@ -361,7 +389,7 @@ AppStore::StoreOutcome AppStore::storeRecord(std::string_view key, const std::fu
     try {
         bytes = SharedData::storedJSONText(record());
     } catch (const std::exception& failure) {
-        publish(error_, failureText(failure));
+        tell(failureText(failure));
         return StoreOutcome::refused;
     }
     try {
@@ -386,7 +414,7 @@ AppStore::StoreOutcome AppStore::storeRecord(std::string_view key, const std::fu
         services_.storage.standard->set(key, platform::PropertyListValue::data(bytes), readable);
     } catch (const std::exception& failure) {
         // The alert says what became of the change, then why, with the path and the system's reason.
-        publish(error_, translated(notWritten, {{"error", errorText(failure, preferences_.language)}}));
+        tell(translated(notWritten, {{"error", errorText(failure, preferences_.language)}}));
         return StoreOutcome::notWritten;
     }
     return StoreOutcome::stored;
@@ -404,7 +432,7 @@ void AppStore::resetSettings()
     } catch (const std::exception&) {
         // The save below writes the same key and reports a disk that refuses writes.
     }
-    publish(error_, std::nullopt);
+    publish(errors_, std::vector<std::string>());
     // The user's word: a settings file that cannot be read is kept beside the new one.
     storePreferences(true);
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace AppStoreTesting;
@@ -376,6 +377,72 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
     }
 }
 
+// The settings and the widgets' record both refused (one full or read-only disk holds both folders): each
+// failure is told, none in place of another. Written at once, a flight refused goes no further than its
+// own write.
+TEST_F(AppStoreCore, WhenTheSettingsAndTheWidgetsAreBothRefusedEachFailureIsTold)
+{
+    const struct {
+        const char* name;
+        bool background;
+        bool flight;
+        std::vector<std::string> leads; // each failure before the folder's path
+        bool kept;                      // the store goes on with the change
+    } cases[] = {
+        {"a flight, written at once", false, true, {"The flight was not saved. "}, false},
+        {"settings, in the background", true, false,
+         {"Could not update widgets: ", "This change applies until the application quits, but it was not saved. "}, true},
+        {"settings, written at once", false, false,
+         {"Could not update widgets: ", "This change applies until the application quits, but it was not saved. "}, true},
+    };
+    // Read here first: the store may run as a user who cannot read this build's folder.
+    (void)AppLanguage::english().text("Orvessa");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        const FlightPlan flight = jakartaToJeddah(h.clock.current + 86400);
+        if (c.background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        h.storePreferences(manualPreferences());
+        const std::filesystem::path folder = h.folder.path();
+        std::string expected;
+        for (const std::string& lead : c.leads) {
+            expected += lead + "Could not create a file in " + folder.string() + ": Permission denied.\n";
+        }
+        expected += c.kept ? "kept" : "not kept";
+        // Permissions do not bind the superuser (as whom CI runs): there the store runs as an ordinary user.
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.finishWrites();
+                // From here on the folder takes no new file, the settings' and the widgets' alike.
+                std::filesystem::permissions(folder, std::filesystem::perms::owner_read
+                                                         | std::filesystem::perms::owner_exec);
+                if (c.flight) {
+                    store->saveFlight(flight, true);
+                } else {
+                    AppPreferences changed = store->preferences();
+                    changed.advanceMinutes = 7;
+                    store->setPreferences(changed);
+                    store->savePreferences();
+                }
+                h.finishWrites();
+                std::vector<std::string> told = store->errors();
+                std::sort(told.begin(), told.end());
+                std::string result;
+                for (const std::string& error : told) {
+                    result += error + "\n";
+                }
+                const bool kept = c.flight ? store->savedFlight().has_value() : store->preferences().advanceMinutes == 7;
+                return result + (kept ? "kept" : "not kept");
+            },
+            {folder, h.standard().file()});
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, expected);
+    }
+}
+
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)
 {
     struct Case {
@@ -408,6 +475,10 @@ TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved
         EXPECT_TRUE(store->flightLoadFailed());
         EXPECT_EQ(store->loadFailed(), c.preferencesToo);
         EXPECT_EQ(store->error(), flightUnreadable);
+        // Both told when both are unreadable, the flight last.
+        const std::vector<std::string> told = c.preferencesToo ? std::vector {settingsUnreadable, flightUnreadable}
+                                                               : std::vector {flightUnreadable};
+        EXPECT_EQ(store->errors(), told);
         EXPECT_FALSE(store->savedFlight());
         EXPECT_FALSE(store->flightEstimate());
 

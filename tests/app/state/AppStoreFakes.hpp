@@ -295,6 +295,23 @@ struct StoreHarness {
         }
     }
 
+    // Waits until every record asked for is written and what the store hears of it has run, also the
+    // writes that hearing leads to (a flight refused refreshes, which writes the widgets' record again).
+    void finishWrites()
+    {
+        for (int round = 0; round < 10; ++round) {
+            for (const auto& writer : {standardWriter, groupWriter}) {
+                if (writer) {
+                    writer->flush();
+                }
+            }
+            if (executor.pendingCount() == 0) {
+                return;
+            }
+            settle();
+        }
+    }
+
     void storePreferences(const AppPreferences& preferences)
     {
         standard().set(SharedData::preferencesKey,
