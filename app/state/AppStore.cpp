@@ -175,12 +175,7 @@ void AppStore::watchBackgroundWrites()
             writer->flush();
             writer->setFailureHandler([weak](const platform::BackgroundWriter::Failure& failure) {
                 if (auto store = weak.lock()) {
-                    AppStore& self = **store;
-                    // The change was taken when it was asked for, and the store goes on with it: only the
-                    // file missed it.
-                    const std::string reason = failure.storage ? self.failureText(*failure.storage)
-                                                               : self.translated(failure.description);
-                    self.tell(self.translated(changeNotSavedText, {{"error", reason}}));
+                    (*store)->settingsWriteFailed(failure);
                 }
             });
         }
@@ -200,6 +195,73 @@ void AppStore::watchBackgroundWrites()
 void AppStore::setPreferences(AppPreferences preferences)
 {
     publish(preferences_, std::move(preferences));
+}
+
+void AppStore::settingsWriteFailed(const platform::BackgroundWriter::Failure& failure)
+{
+    const std::string reason =
+        failure.storage ? failureText(*failure.storage) : translated(failure.description);
+    const auto lost = [&failure](std::string_view key) {
+        // A failure that names nothing may have held any of them.
+        return failure.unwritten.empty()
+            || std::find(failure.unwritten.begin(), failure.unwritten.end(), key) != failure.unwritten.end();
+    };
+    // A record the store changed again after the failed write is still on its way, and told when it fails
+    // in turn: only what the defaults no longer hold was lost.
+    if (lost(SharedData::preferencesKey) && !preferencesAreStored()) {
+        // The change was taken when it was asked for, and the store goes on with it: only the file missed it.
+        tell(translated(changeNotSavedText, {{"error", reason}}));
+    }
+    if (lost(SharedData::flightKey) && !flightIsStored()) {
+        // A flight is taken only once stored, as one written at once is: the store goes back to the flight
+        // the next start will find, so that what the planner and the widgets show is what is kept.
+        tell(translated(savedFlight_ ? "The flight was not saved. {error}" : "The flight was not removed. {error}",
+                        {{"error", reason}}));
+        takeStoredFlight();
+        refresh();
+    }
+}
+
+bool AppStore::preferencesAreStored() const
+{
+    try {
+        const auto stored = services_.storage.standard->value(SharedData::preferencesKey);
+        return stored && SharedData::preferencesFromValue(*stored) == preferences_;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AppStore::flightIsStored() const
+{
+    try {
+        const auto stored = services_.storage.standard->value(SharedData::flightKey);
+        if (!stored || !savedFlight_) {
+            return !stored && !savedFlight_;
+        }
+        return SharedData::flightFromValue(*stored) == *savedFlight_;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void AppStore::takeStoredFlight()
+{
+    std::optional<SavedFlight> flight;
+    std::optional<FlightEstimate> estimate;
+    const auto stored = services_.storage.standard->lookup(SharedData::flightKey);
+    if (stored.value) {
+        if (!flightValueReads(*stored.value)) {
+            // Found unreadable, as at start-up: told, and kept on the disk until the user removes it.
+            storedFlightUnreadable();
+        } else {
+            flight = SharedData::flightFromValue(*stored.value);
+            estimate = FlightPrayerEngine::estimate(flight->plan);
+        }
+    }
+    // A file that cannot be read at all shows no flight, as the next start will.
+    publish(savedFlight_, std::move(flight));
+    publish(flightEstimate_, std::move(estimate));
 }
 
 void AppStore::tell(std::string error)

@@ -12,6 +12,7 @@
 #include "PrayerCore/Records/PrayerEvent.hpp"
 #include "PrayerCore/Reminders/PrayerReminder.hpp"
 #include "PrayerCore/Sharing/WidgetContext.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/tasks/Task.hpp"
 #include "platform/tasks/TaskHandle.hpp"
 
@@ -41,7 +42,7 @@ namespace Orvessa {
 //
 // Failures are kept, not overwritten: each one the user has not dismissed stays in `errors`, so that
 // several that happen together (a full disk refuses the settings and the widgets' record alike) are all
-// told.
+// told. A flight the disk refused is not taken: the store goes back to the stored one.
 class AppStore final : public QObject,
                        private platform::LocationManagerDelegate,
                        private platform::UserNotificationCenterDelegate {
@@ -172,6 +173,14 @@ private:
     void loadStoredRecords();
     // Brings the failures of the records written in the background back to `errors`.
     void watchBackgroundWrites();
+    // A write of the settings file failed in the background; `failure` names the records it held.
+    void settingsWriteFailed(const platform::BackgroundWriter::Failure& failure);
+    // Whether the application's defaults hold, or are writing, the flight the store shows.
+    bool flightIsStored() const;
+    // Whether they hold, or are writing, the preferences the store has.
+    bool preferencesAreStored() const;
+    // The saved flight as the defaults hold it now, taken as the store's own (none when they cannot be read).
+    void takeStoredFlight();
     // Tells of one more failure.
     void tell(std::string error);
     std::optional<PrayerCore::FlightPhase> flightPhase() const;

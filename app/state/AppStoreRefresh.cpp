@@ -151,7 +151,7 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
     }
     SavedFlight record {plan, active};
     // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
-    // the background fails later: then the alert says so and the file keeps the flight before.)
+    // the background fails later: then the alert says so and the store goes back to the stored flight.)
     if (storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); }, &AppStore::flightValueReads,
                     &AppStore::storedFlightUnreadable, "The flight was not saved. {error}")
         != StoreOutcome::stored) {

@@ -306,8 +306,9 @@ TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
 
 // A settings folder that takes no new files (read-only, as the user may find it): the alert says what
 // became of the change, that it holds until quitting but was not saved, and then why, with the folder
-// and the system's reason, in the user's language. In the background, as the application writes, the
-// change was taken before the disk refused it; written at once, a flight refused is not taken at all.
+// and the system's reason, in the user's language. A flight the disk refused is not kept, whether it was
+// written at once or in the background (as the application writes, where it was taken before the disk
+// refused it): the alert says it was not saved.
 TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
 {
     const std::string keptEnglish = "This change applies until the application quits, but it was not saved. ";
@@ -328,7 +329,7 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
         {"settings, written at once, in Indonesian", false, false, AppLanguage::indonesian(),
          keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
         {"flight, in the background, in Indonesian", true, true, AppLanguage::indonesian(),
-         keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
+         "Penerbangan tidak disimpan. Tidak dapat membuat berkas di ", ": Akses ditolak.", false},
         {"flight, written at once", false, true, AppLanguage::english(),
          "The flight was not saved. Could not create a file in ", ": Permission denied.", false},
     };
@@ -378,8 +379,9 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
 }
 
 // The settings and the widgets' record both refused (one full or read-only disk holds both folders): each
-// failure is told, none in place of another. Written at once, a flight refused goes no further than its
-// own write.
+// failure is told, none in place of another. In the background, as the application writes, a flight is
+// taken before the disk answers, so both of its writes fail; written at once, a flight refused goes no
+// further than its own write.
 TEST_F(AppStoreCore, WhenTheSettingsAndTheWidgetsAreBothRefusedEachFailureIsTold)
 {
     const struct {
@@ -389,6 +391,8 @@ TEST_F(AppStoreCore, WhenTheSettingsAndTheWidgetsAreBothRefusedEachFailureIsTold
         std::vector<std::string> leads; // each failure before the folder's path
         bool kept;                      // the store goes on with the change
     } cases[] = {
+        {"a flight, in the background", true, true,
+         {"Could not update widgets: ", "The flight was not saved. "}, false},
         {"a flight, written at once", false, true, {"The flight was not saved. "}, false},
         {"settings, in the background", true, false,
          {"Could not update widgets: ", "This change applies until the application quits, but it was not saved. "}, true},

@@ -312,6 +312,17 @@ struct StoreHarness {
         }
     }
 
+    // Moves the settings into a folder of their own, reached through a link where the store looks for
+    // them, so that a test can close that folder to new files while the widgets' record stays writable.
+    // Call before anything is stored.
+    std::filesystem::path settingsFolderOfTheirOwn()
+    {
+        const std::filesystem::path settings = folder.path() / "settings";
+        std::filesystem::create_directory(settings);
+        std::filesystem::create_symlink(settings / "standard.plist", standard().file());
+        return settings;
+    }
+
     void storePreferences(const AppPreferences& preferences)
     {
         standard().set(SharedData::preferencesKey,
