@@ -13,6 +13,7 @@
 #include "platform/storage/StorageError.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -116,6 +117,7 @@ AppStore::~AppStore()
             (*store)->writer()->flush();
         }
     }
+    returnWidgetsToStoredRecords();
     services_.locationManager.setDelegate(nullptr);
     services_.notificationCenter.setDelegate(nullptr);
     if (notificationTask_) {
@@ -124,6 +126,62 @@ AppStore::~AppStore()
     if (geocodeTask_) {
         geocodeTask_->cancel();
     }
+}
+
+void AppStore::returnWidgetsToStoredRecords()
+{
+    if (!services_.storage.groupDefaults) {
+        return;
+    }
+    // What the next start will begin with: the defaults where the stored settings do not read, no flight
+    // where the stored one does not.
+    AppPreferences preferences;
+    std::optional<SavedFlight> flight;
+    std::optional<FlightEstimate> estimate;
+    if (const auto& standard = services_.storage.standard) {
+        try {
+            std::optional<platform::UserDefaults> legacy;
+            if (services_.storage.suiteNamed) {
+                legacy = services_.storage.suiteNamed(legacyDomain(services_.storage.bundleIdentifier));
+            }
+            if (auto stored = SharedData::readPreferences(*standard, legacy)) {
+                preferences = std::move(*stored);
+            }
+        } catch (const std::exception&) {
+        }
+        try {
+            if (auto stored = SharedData::loadFlight(*standard)) {
+                estimate = FlightPrayerEngine::estimate(stored->plan);
+                flight = std::move(stored);
+            }
+        } catch (const std::exception&) {
+            estimate.reset();
+        }
+    }
+    if (preferences == preferences_ && flight == savedFlight_) {
+        return;
+    }
+    // The store is going: what it takes here is announced to no one.
+    preferences_ = std::move(preferences);
+    savedFlight_ = std::move(flight);
+    flightEstimate_ = std::move(estimate);
+    const std::optional<Place> place = effectivePlace();
+    const std::optional<WidgetContext> record =
+        place ? widgetRecord(*place) : std::optional<WidgetContext>();
+    const std::optional<platform::UserDefaults> group = services_.storage.groupDefaults();
+    if (!group) {
+        return;
+    }
+    try {
+        // Written at once, its writer being done: no event loop is left to hear how a write in the
+        // background went.
+        SharedData::writeWidget(record, platform::UserDefaults(group->file()));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Orvessa: the widgets' record could not be brought back to what is stored: %s\n",
+                     failure.what());
+        return;
+    }
+    services_.widgetCenter.reloadAllTimelines();
 }
 
 void AppStore::loadStoredRecords()

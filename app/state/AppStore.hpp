@@ -42,7 +42,9 @@ namespace Orvessa {
 //
 // Failures are kept, not overwritten: each one the user has not dismissed stays in `errors`, so that
 // several that happen together (a full disk refuses the settings and the widgets' record alike) are all
-// told. A flight the disk refused is not taken: the store goes back to the stored one.
+// told. A change of the settings that the disk refused applies until the application quits, the widgets
+// included: quitting brings their record back to the stored settings. A flight the disk refused is not
+// taken: the store goes back to the stored one.
 class AppStore final : public QObject,
                        private platform::LocationManagerDelegate,
                        private platform::UserNotificationCenterDelegate {
@@ -181,6 +183,9 @@ private:
     bool preferencesAreStored() const;
     // The saved flight as the defaults hold it now, taken as the store's own (none when they cannot be read).
     void takeStoredFlight();
+    // At quit: when the widgets' record carries settings or a flight that are not stored, it is written
+    // once more from what is, and the widgets reload, so that they show what the next start will.
+    void returnWidgetsToStoredRecords();
     // Tells of one more failure.
     void tell(std::string error);
     std::optional<PrayerCore::FlightPhase> flightPhase() const;

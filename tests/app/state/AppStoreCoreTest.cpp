@@ -447,6 +447,61 @@ TEST_F(AppStoreCore, WhenTheSettingsAndTheWidgetsAreBothRefusedEachFailureIsTold
     }
 }
 
+// A change of the settings that the disk refused applies until the application quits, and the widgets
+// follow it meanwhile; quitting writes their record once more from the stored settings and reloads them,
+// so that they show what the next start will. A quit with nothing refused leaves the record alone.
+TEST_F(AppStoreCore, QuittingAfterARefusedChangeBringsTheWidgetsBackToTheStoredSettings)
+{
+    const struct {
+        const char* name;
+        bool background;
+        bool refused;
+        std::string expected; // the widgets' place while running, then after the quit
+    } cases[] = {
+        {"written at once", false, true, "Makkah | after quitting: Jakarta, reloaded"},
+        {"in the background", true, true, "Makkah | after quitting: Jakarta, reloaded"},
+        {"nothing refused", true, false, "Makkah | after quitting: Makkah, not reloaded"},
+    };
+    (void)AppLanguage::english().text("Orvessa");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        if (c.background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        const std::filesystem::path settings = h.settingsFolderOfTheirOwn();
+        h.storePreferences(manualPreferences());
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.finishWrites();
+                if (c.refused) {
+                    std::filesystem::permissions(settings, std::filesystem::perms::owner_read
+                                                               | std::filesystem::perms::owner_exec);
+                }
+                AppPreferences changed = store->preferences();
+                changed.manualPlace = Place::makkah();
+                store->setPreferences(changed);
+                store->savePreferences();
+                h.finishWrites();
+                const auto running = SharedData::readWidget(h.group());
+                const int reloads = h.widgets.reloads;
+                store.reset();
+                const auto after = SharedData::readWidget(h.group());
+                if (!running || !after) {
+                    return std::string("no record");
+                }
+                return running->place.name + " | after quitting: " + after->place.name
+                    + (h.widgets.reloads > reloads ? ", reloaded" : ", not reloaded");
+            },
+            {h.folder.path(), settings, settings / "standard.plist", h.standard().file()});
+        std::filesystem::permissions(settings, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, c.expected);
+        // The next start agrees.
+        EXPECT_EQ(SharedData::loadPreferences(h.standard())->manualPlace->name, c.refused ? "Jakarta" : "Makkah");
+    }
+}
+
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)
 {
     struct Case {
