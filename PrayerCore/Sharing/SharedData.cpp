@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace PrayerCore::SharedData {
 
@@ -104,34 +105,56 @@ std::string storedJSONText(const JSON& json)
     }
 }
 
+namespace {
+
+// The bytes of the stored preferences and whether they are the earlier release's; none when neither
+// store holds any.
+std::optional<std::pair<platform::PropertyListData, bool>> preferencesSource(
+    const platform::UserDefaults& defaults, const std::optional<platform::UserDefaults>& legacy)
+{
+    if (auto own = ownData(defaults, preferencesKey)) {
+        return std::pair(std::move(*own), false);
+    }
+    if (legacy) {
+        if (const auto value = storedValue(*legacy, preferencesKey); value && value->asData()) {
+            return std::pair(*value->asData(), true);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defaults,
                                               const std::optional<platform::UserDefaults>& legacy)
 {
-    auto source = ownData(defaults, preferencesKey);
-    const bool fromLegacy = !source;
-    if (fromLegacy) {
-        if (legacy) {
-            if (const auto value = storedValue(*legacy, preferencesKey); value && value->asData()) {
-                source = *value->asData();
-            }
-        }
-        if (!source) {
-            return std::nullopt;
-        }
+    auto source = preferencesSource(defaults, legacy);
+    if (!source) {
+        return std::nullopt;
     }
-
-    AppPreferences preferences = decodePreferences(*source);
+    auto& [bytes, fromLegacy] = *source;
+    AppPreferences preferences = decodePreferences(bytes);
     if (fromLegacy) {
         // The identical bytes, not a fresh encoding: what the earlier release wrote is what the user
         // had, and a later release reading either copy sees the same record. A copy that cannot be
         // written loses nothing (the earlier release's record stays, and the next start copies it
         // again), so it does not keep the user's settings from loading.
         try {
-            defaults.set(preferencesKey, platform::PropertyListValue::data(std::move(*source)));
+            defaults.set(preferencesKey, platform::PropertyListValue::data(std::move(bytes)));
         } catch (const platform::StorageError&) {
         }
     }
     return preferences;
+}
+
+std::optional<AppPreferences> readPreferences(const platform::UserDefaults& defaults,
+                                              const std::optional<platform::UserDefaults>& legacy)
+{
+    const auto source = preferencesSource(defaults, legacy);
+    if (!source) {
+        return std::nullopt;
+    }
+    return decodePreferences(source->first);
 }
 
 std::optional<SavedFlight> loadFlight(const platform::UserDefaults& defaults)

@@ -36,6 +36,9 @@ inline constexpr std::string_view flightKey = "flight.v1";
 // be read). The stored values stay as they are whenever this throws.
 std::optional<AppPreferences> loadPreferences(const platform::UserDefaults& defaults,
                                               const std::optional<platform::UserDefaults>& legacy = std::nullopt);
+// The same preferences without the copy: what the next load will find, for a caller that only looks.
+std::optional<AppPreferences> readPreferences(const platform::UserDefaults& defaults,
+                                              const std::optional<platform::UserDefaults>& legacy = std::nullopt);
 
 // The saved flight, or none. Throws PrayerError::invalidInput for a stored value that is not a data value,
 // JSONDecodingError for bytes that are not a readable record and platform::StorageError when the file

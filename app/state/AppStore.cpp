@@ -12,6 +12,8 @@
 #include "platform/storage/BackgroundWriter.hpp"
 #include "platform/storage/StorageError.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -115,6 +117,7 @@ AppStore::~AppStore()
             (*store)->writer()->flush();
         }
     }
+    returnWidgetsToStoredRecords();
     services_.locationManager.setDelegate(nullptr);
     services_.notificationCenter.setDelegate(nullptr);
     if (notificationTask_) {
@@ -123,6 +126,62 @@ AppStore::~AppStore()
     if (geocodeTask_) {
         geocodeTask_->cancel();
     }
+}
+
+void AppStore::returnWidgetsToStoredRecords()
+{
+    if (!services_.storage.groupDefaults) {
+        return;
+    }
+    // What the next start will begin with: the defaults where the stored settings do not read, no flight
+    // where the stored one does not.
+    AppPreferences preferences;
+    std::optional<SavedFlight> flight;
+    std::optional<FlightEstimate> estimate;
+    if (const auto& standard = services_.storage.standard) {
+        try {
+            std::optional<platform::UserDefaults> legacy;
+            if (services_.storage.suiteNamed) {
+                legacy = services_.storage.suiteNamed(legacyDomain(services_.storage.bundleIdentifier));
+            }
+            if (auto stored = SharedData::readPreferences(*standard, legacy)) {
+                preferences = std::move(*stored);
+            }
+        } catch (const std::exception&) {
+        }
+        try {
+            if (auto stored = SharedData::loadFlight(*standard)) {
+                estimate = FlightPrayerEngine::estimate(stored->plan);
+                flight = std::move(stored);
+            }
+        } catch (const std::exception&) {
+            estimate.reset();
+        }
+    }
+    if (preferences == preferences_ && flight == savedFlight_) {
+        return;
+    }
+    // The store is going: what it takes here is announced to no one.
+    preferences_ = std::move(preferences);
+    savedFlight_ = std::move(flight);
+    flightEstimate_ = std::move(estimate);
+    const std::optional<Place> place = effectivePlace();
+    const std::optional<WidgetContext> record =
+        place ? widgetRecord(*place) : std::optional<WidgetContext>();
+    const std::optional<platform::UserDefaults> group = services_.storage.groupDefaults();
+    if (!group) {
+        return;
+    }
+    try {
+        // Written at once, its writer being done: no event loop is left to hear how a write in the
+        // background went.
+        SharedData::writeWidget(record, platform::UserDefaults(group->file()));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Orvessa: the widgets' record could not be brought back to what is stored: %s\n",
+                     failure.what());
+        return;
+    }
+    services_.widgetCenter.reloadAllTimelines();
 }
 
 void AppStore::loadStoredRecords()
@@ -139,7 +198,7 @@ void AppStore::loadStoredRecords()
                 preferences_ = std::move(*loaded);
             }
         } catch (const std::exception&) {
-            error_ = settingsUnreadableText;
+            tell(settingsUnreadableText);
             loadFailed_ = true;
         }
 
@@ -155,11 +214,11 @@ void AppStore::loadStoredRecords()
             // The settings file itself cannot be read: the flight in it is as unknown as the settings, and
             // only resetting the settings gets past the file, so the settings text is the one to show.
             flightLoadFailed_ = true;
-            error_ = settingsUnreadableText;
+            tell(settingsUnreadableText);
             loadFailed_ = true;
         } catch (const std::exception&) {
             flightLoadFailed_ = true;
-            error_ = flightUnreadableText;
+            tell(flightUnreadableText);
         }
     }
 }
@@ -174,12 +233,7 @@ void AppStore::watchBackgroundWrites()
             writer->flush();
             writer->setFailureHandler([weak](const platform::BackgroundWriter::Failure& failure) {
                 if (auto store = weak.lock()) {
-                    AppStore& self = **store;
-                    // The change was taken when it was asked for, and the store goes on with it: only the
-                    // file missed it.
-                    const std::string reason = failure.storage ? self.failureText(*failure.storage)
-                                                               : self.translated(failure.description);
-                    self.publish(self.error_, self.translated(changeNotSavedText, {{"error", reason}}));
+                    (*store)->settingsWriteFailed(failure);
                 }
             });
         }
@@ -190,7 +244,7 @@ void AppStore::watchBackgroundWrites()
                 AppStore& self = **store;
                 const std::string reason = failure.storage ? self.failureText(*failure.storage)
                                                            : self.translated(failure.description);
-                self.publish(self.error_, self.translated("Could not update widgets: {error}", {{"error", reason}}));
+                self.tell(self.translated("Could not update widgets: {error}", {{"error", reason}}));
             }
         });
     }
@@ -201,9 +255,103 @@ void AppStore::setPreferences(AppPreferences preferences)
     publish(preferences_, std::move(preferences));
 }
 
+void AppStore::settingsWriteFailed(const platform::BackgroundWriter::Failure& failure)
+{
+    const std::string reason =
+        failure.storage ? failureText(*failure.storage) : translated(failure.description);
+    const auto lost = [&failure](std::string_view key) {
+        // A failure that names nothing may have held any of them.
+        return failure.unwritten.empty()
+            || std::find(failure.unwritten.begin(), failure.unwritten.end(), key) != failure.unwritten.end();
+    };
+    // A record the store changed again after the failed write is still on its way, and told when it fails
+    // in turn: only what the defaults no longer hold was lost.
+    if (lost(SharedData::preferencesKey) && !preferencesAreStored()) {
+        // The change was taken when it was asked for, and the store goes on with it: only the file missed it.
+        tell(translated(changeNotSavedText, {{"error", reason}}));
+    }
+    if (lost(SharedData::flightKey) && !flightIsStored()) {
+        // A flight is taken only once stored, as one written at once is: the store goes back to the flight
+        // the next start will find, so that what the planner and the widgets show is what is kept.
+        tell(translated(savedFlight_ ? "The flight was not saved. {error}" : "The flight was not removed. {error}",
+                        {{"error", reason}}));
+        takeStoredFlight();
+        refresh();
+    }
+}
+
+bool AppStore::preferencesAreStored() const
+{
+    try {
+        const auto stored = services_.storage.standard->value(SharedData::preferencesKey);
+        return stored && SharedData::preferencesFromValue(*stored) == preferences_;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AppStore::flightIsStored() const
+{
+    try {
+        const auto stored = services_.storage.standard->value(SharedData::flightKey);
+        if (!stored || !savedFlight_) {
+            return !stored && !savedFlight_;
+        }
+        return SharedData::flightFromValue(*stored) == *savedFlight_;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void AppStore::takeStoredFlight()
+{
+    std::optional<SavedFlight> flight;
+    std::optional<FlightEstimate> estimate;
+    const auto stored = services_.storage.standard->lookup(SharedData::flightKey);
+    if (stored.value) {
+        if (!flightValueReads(*stored.value)) {
+            // Found unreadable, as at start-up: told, and kept on the disk until the user removes it.
+            storedFlightUnreadable();
+        } else {
+            flight = SharedData::flightFromValue(*stored.value);
+            estimate = FlightPrayerEngine::estimate(flight->plan);
+        }
+    }
+    // A file that cannot be read at all shows no flight, as the next start will.
+    publish(savedFlight_, std::move(flight));
+    publish(flightEstimate_, std::move(estimate));
+}
+
+void AppStore::tell(std::string error)
+{
+    std::erase(errors_, error);
+    errors_.push_back(std::move(error));
+    announce();
+}
+
+std::optional<std::string> AppStore::error() const
+{
+    if (errors_.empty()) {
+        return std::nullopt;
+    }
+    return errors_.back();
+}
+
 void AppStore::setError(std::optional<std::string> error)
 {
-    publish(error_, std::move(error));
+    if (error) {
+        tell(std::move(*error));
+    } else {
+        publish(errors_, std::vector<std::string>());
+    }
+}
+
+void AppStore::dismissErrors(const std::vector<std::string>& seen)
+{
+    std::erase_if(errors_, [&seen](const std::string& error) {
+        return std::find(seen.begin(), seen.end(), error) != seen.end();
+    });
+    announce();
 }
 
 std::string AppStore::messageText(const AppMessage& message) const
@@ -304,13 +452,13 @@ std::string AppStore::menuBarTitle() const
 void AppStore::settingsFileUnreadable()
 {
     publish(loadFailed_, true);
-    publish(error_, std::string(settingsUnreadableText));
+    tell(settingsUnreadableText);
 }
 
 void AppStore::storedFlightUnreadable()
 {
     publish(flightLoadFailed_, true);
-    publish(error_, std::string(flightUnreadableText));
+    tell(flightUnreadableText);
 }
 
 bool AppStore::flightValueReads(const platform::PropertyListValue& value)
@@ -334,7 +482,7 @@ void AppStore::storePreferences(bool overUnreadable)
         return;
     }
     if (!preferences_.isValid()) {
-        publish(error_, PrayerError(PrayerError::invalidInput).errorDescription());
+        tell(PrayerError(PrayerError::invalidInput).errorDescription());
         return;
     }
     const StoreOutcome outcome =
@@ -361,7 +509,7 @@ AppStore::StoreOutcome AppStore::storeRecord(std::string_view key, const std::fu
     try {
         bytes = SharedData::storedJSONText(record());
     } catch (const std::exception& failure) {
-        publish(error_, failureText(failure));
+        tell(failureText(failure));
         return StoreOutcome::refused;
     }
     try {
@@ -386,7 +534,7 @@ AppStore::StoreOutcome AppStore::storeRecord(std::string_view key, const std::fu
         services_.storage.standard->set(key, platform::PropertyListValue::data(bytes), readable);
     } catch (const std::exception& failure) {
         // The alert says what became of the change, then why, with the path and the system's reason.
-        publish(error_, translated(notWritten, {{"error", errorText(failure, preferences_.language)}}));
+        tell(translated(notWritten, {{"error", errorText(failure, preferences_.language)}}));
         return StoreOutcome::notWritten;
     }
     return StoreOutcome::stored;
@@ -404,7 +552,7 @@ void AppStore::resetSettings()
     } catch (const std::exception&) {
         // The save below writes the same key and reports a disk that refuses writes.
     }
-    publish(error_, std::nullopt);
+    publish(errors_, std::vector<std::string>());
     // The user's word: a settings file that cannot be read is kept beside the new one.
     storePreferences(true);
 }

@@ -12,6 +12,7 @@
 #include "PrayerCore/Records/PrayerEvent.hpp"
 #include "PrayerCore/Reminders/PrayerReminder.hpp"
 #include "PrayerCore/Sharing/WidgetContext.hpp"
+#include "platform/storage/BackgroundWriter.hpp"
 #include "platform/tasks/Task.hpp"
 #include "platform/tasks/TaskHandle.hpp"
 
@@ -36,8 +37,14 @@ namespace Orvessa {
 // Threading: main thread only. Asynchronous work runs as tasks on the executor the store was given
 // (the main loop); every such task checks after each wait whether it was cancelled or the store is gone.
 // Records whose defaults write in the background (UserDefaults::writingInBackground) are saved without
-// waiting for the disk: a write that fails later still sets `error`, and destroying the store waits
-// until every record asked for is written.
+// waiting for the disk: a write that fails later is still told in `errors`, and destroying the store
+// waits until every record asked for is written.
+//
+// Failures are kept, not overwritten: each one the user has not dismissed stays in `errors`, so that
+// several that happen together (a full disk refuses the settings and the widgets' record alike) are all
+// told. A change of the settings that the disk refused applies until the application quits, the widgets
+// included: quitting brings their record back to the stored settings. A flight the disk refused is not
+// taken: the store goes back to the stored one.
 class AppStore final : public QObject,
                        private platform::LocationManagerDelegate,
                        private platform::UserNotificationCenterDelegate {
@@ -58,9 +65,15 @@ public:
     const std::optional<PrayerCore::DailySchedule>& schedule() const { return schedule_; }
     const std::optional<PrayerCore::PrayerEvent>& next() const { return next_; }
     Heliq::Date now() const { return now_; }
-    const std::optional<std::string>& error() const { return error_; }
-    // The alert sets the error back to none when the user dismisses it.
+    // Every failure not yet dismissed, oldest first, each text once: what the alert shows. A failure
+    // told again while it is still there moves to the end.
+    const std::vector<std::string>& errors() const { return errors_; }
+    // The latest of them, for a caller that asks what its last action led to; none when there is none.
+    std::optional<std::string> error() const;
+    // With a text, tells of one more failure (keeping the others); with none, dismisses them all.
     void setError(std::optional<std::string> error);
+    // Dismisses the failures the user has seen; those told meanwhile stay.
+    void dismissErrors(const std::vector<std::string>& seen);
     const AppMessage& locationMessage() const { return locationMessage_; }
     const AppMessage& notificationMessage() const { return notificationMessage_; }
     const AppMessage& notificationTestMessage() const { return notificationTestMessage_; }
@@ -160,8 +173,21 @@ private:
     void reminderUpdateFailed(const std::exception& failure);
 
     void loadStoredRecords();
-    // Brings the failures of the records written in the background back to `error`.
+    // Brings the failures of the records written in the background back to `errors`.
     void watchBackgroundWrites();
+    // A write of the settings file failed in the background; `failure` names the records it held.
+    void settingsWriteFailed(const platform::BackgroundWriter::Failure& failure);
+    // Whether the application's defaults hold, or are writing, the flight the store shows.
+    bool flightIsStored() const;
+    // Whether they hold, or are writing, the preferences the store has.
+    bool preferencesAreStored() const;
+    // The saved flight as the defaults hold it now, taken as the store's own (none when they cannot be read).
+    void takeStoredFlight();
+    // At quit: when the widgets' record carries settings or a flight that are not stored, it is written
+    // once more from what is, and the widgets reload, so that they show what the next start will.
+    void returnWidgetsToStoredRecords();
+    // Tells of one more failure.
+    void tell(std::string error);
     std::optional<PrayerCore::FlightPhase> flightPhase() const;
     std::optional<PrayerCore::WidgetContext> widgetRecord(const PrayerCore::Place& placeInUse) const;
     void failRefresh(const std::string& description);
@@ -170,9 +196,9 @@ private:
         refused,    // not encodable, or over something that cannot be read: nothing written, no refresh
         notWritten  // the disk (or a missing settings folder) refused the write
     };
-    // Writes the record's JSON under `key` in the application's defaults. `error` is set when it cannot
-    // be encoded, or to `notWritten` (a text with the placeholder {error} for the reason) when it cannot
-    // be written. A settings file that cannot be read is left as it is (see settingsFileUnreadable()), and
+    // Writes the record's JSON under `key` in the application's defaults. Tells the failure when it cannot
+    // be encoded, and `notWritten` (a text with the placeholder {error} for the reason) when it cannot be
+    // written. A settings file that cannot be read is left as it is (see settingsFileUnreadable()), and
     // so is a value under `key` that `readable` refuses (then `whenUnreadable` runs), unless
     // `overUnreadable`, when what cannot be read is kept beside the new file.
     StoreOutcome storeRecord(std::string_view key, const std::function<PrayerCore::JSON()>& record,
@@ -202,7 +228,7 @@ private:
     static platform::Task<void> resolvePlaceName(std::weak_ptr<AppStore*> weak, platform::Geocoder& geocoder,
                                                  platform::Location location, PrayerCore::Place place);
     std::string translated(const std::string& key, const PrayerCore::TextArguments& arguments = {}) const;
-    // What `error` says of a failure: a storage failure in the current language at once (its path and the
+    // What `errors` say of a failure: a storage failure in the current language at once (its path and the
     // system's reason make its description no translation key), any other by its English description,
     // which the alert translates when it shows it.
     std::string failureText(const std::exception& failure) const;
@@ -226,7 +252,7 @@ private:
     std::optional<PrayerCore::DailySchedule> schedule_;
     std::optional<PrayerCore::PrayerEvent> next_;
     Heliq::Date now_;
-    std::optional<std::string> error_;
+    std::vector<std::string> errors_;
     AppMessage locationMessage_ {"Choose Use My Location, or add a location manually."};
     AppMessage notificationMessage_ {"Not enabled"};
     AppMessage notificationTestMessage_ {};

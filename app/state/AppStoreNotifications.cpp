@@ -200,7 +200,7 @@ platform::Task<void> AppStore::sendTestNotificationBody(std::weak_ptr<AppStore*>
 void AppStore::reminderUpdateFailed(const std::exception& failure)
 {
     publish(reminderMessage_, AppMessage {"Reminder update failed. Previous reminders may still be queued."});
-    publish(error_, translated("Could not schedule reminders: {error}", {{"error", errorText(failure, preferences_.language)}}));
+    tell(translated("Could not schedule reminders: {error}", {{"error", errorText(failure, preferences_.language)}}));
 }
 
 void AppStore::notificationCenterDidFailToKeepRequests(const std::exception& failure)
@@ -236,12 +236,12 @@ void AppStore::setLaunchAtLogin(bool enabled)
             item.unregisterItem();
         }
     } catch (const std::exception& failure) {
-        publish(error_, failureText(failure));
+        tell(failureText(failure));
         return;
     }
     publish(loginEnabled_, item.status() == platform::LoginItemStatus::enabled);
     if (enabled && !loginEnabled_) {
-        publish(error_, std::string("Approve launch at login in System Settings → General → Login Items."));
+        tell(std::string("Approve launch at login in System Settings → General → Login Items."));
     }
 }
 

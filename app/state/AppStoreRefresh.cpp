@@ -95,7 +95,7 @@ void AppStore::failRefresh(const std::string& description)
 {
     publish(schedule_, std::nullopt);
     publish(next_, std::nullopt);
-    publish(error_, description);
+    tell(description);
     publishWidget(std::nullopt);
     scheduleReminders({});
 }
@@ -146,12 +146,12 @@ void AppStore::saveFlight(const FlightPlan& plan, bool active)
     try {
         estimate = FlightPrayerEngine::estimate(plan);
     } catch (const std::exception& failure) {
-        publish(error_, std::string(failure.what()));
+        tell(failure.what());
         return;
     }
     SavedFlight record {plan, active};
     // On failure the stored and the shown flight stay as they were, in agreement. (A record written in
-    // the background fails later: then the alert says so and the file keeps the flight before.)
+    // the background fails later: then the alert says so and the store goes back to the stored flight.)
     if (storeRecord(SharedData::flightKey, [&record] { return record.toJSON(); }, &AppStore::flightValueReads,
                     &AppStore::storedFlightUnreadable, "The flight was not saved. {error}")
         != StoreOutcome::stored) {
@@ -177,7 +177,7 @@ void AppStore::removeFlight()
         }
     } catch (const std::exception& failure) {
         // The flight stays stored, so it stays on screen too.
-        publish(error_, translated("The flight was not removed. {error}",
+        tell(translated("The flight was not removed. {error}",
                                    {{"error", errorText(failure, preferences_.language)}}));
         return;
     }
@@ -200,7 +200,7 @@ void AppStore::publishWidget(const std::optional<WidgetContext>& context)
     try {
         SharedData::writeWidget(context, store);
     } catch (const std::exception& failure) {
-        publish(error_, translated("Could not update widgets: {error}", {{"error", errorText(failure, preferences_.language)}}));
+        tell(translated("Could not update widgets: {error}", {{"error", errorText(failure, preferences_.language)}}));
         return;
     }
     if (platform::BackgroundWriter* writer = store->writer()) {

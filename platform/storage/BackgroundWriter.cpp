@@ -8,10 +8,21 @@ namespace platform {
 
 BackgroundWriter::Failure BackgroundWriter::Failure::of(const std::exception& error)
 {
-    Failure failure{error.what(), std::nullopt};
+    Failure failure{error.what(), std::nullopt, {}};
     if (const auto* storage = dynamic_cast<const StorageError*>(&error))
         failure.storage = *storage;
     return failure;
+}
+
+BackgroundWriter::Failure BackgroundWriter::Failure::of(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        return of(thrown);
+    } catch (...) {
+        return Failure{"The file could not be written.", std::nullopt, {}};
+    }
 }
 
 BackgroundWriter::BackgroundWriter(Executor& executor, Options options) : executor_(executor), options_(options) {}
@@ -93,10 +104,11 @@ void BackgroundWriter::run()
         std::optional<Failure> failure;
         try {
             request.write();
-        } catch (const std::exception& error) {
-            failure = Failure::of(error);
+        } catch (const Unwritten& unwritten) {
+            failure = Failure::of(unwritten.cause);
+            failure->unwritten = unwritten.names;
         } catch (...) {
-            failure = Failure{"The file could not be written.", std::nullopt};
+            failure = Failure::of(std::current_exception());
         }
         request.write = nullptr;  // whatever the write held goes here, off the caller's thread
 

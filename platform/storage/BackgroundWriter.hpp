@@ -35,12 +35,22 @@ public:
     using Write = std::function<void()>;
 
     // What a failed write threw: its description, and the error itself when it was a StorageError, so
-    // that the failure can be told in the user's words.
+    // that the failure can be told in the user's words; and what the write did not change, when it says.
     struct Failure {
         std::string description;
         std::optional<StorageError> storage;
+        // The names of what the write was to change and did not (a defaults domain: the keys of the
+        // changes it was writing), for a write that threw Unwritten; empty for any other.
+        std::vector<std::string> unwritten;
 
         static Failure of(const std::exception& error);
+        static Failure of(const std::exception_ptr& error);
+    };
+    // Thrown by a write that names what it did not change, around the error that stopped it, so that
+    // whoever hears of the failure knows which of several changes were lost.
+    struct Unwritten {
+        std::vector<std::string> names;
+        std::exception_ptr cause;
     };
     using FailureHandler = std::function<void(const Failure& failure)>;
 

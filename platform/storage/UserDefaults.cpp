@@ -352,7 +352,11 @@ void UserDefaults::writeLater(std::string_view key, std::optional<PropertyListVa
         } catch (...) {
             pending->settle(batch);
             tellKept();
-            throw;
+            // Whoever hears of the failure learns which of the keys lost their change.
+            BackgroundWriter::Unwritten unwritten{{}, std::current_exception()};
+            for (const auto& entry : batch)
+                unwritten.names.push_back(entry.first);
+            throw unwritten;
         }
         pending->settle(batch);
         tellKept();

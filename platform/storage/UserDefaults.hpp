@@ -41,7 +41,8 @@ class PendingDefaults;
 // A domain may hand its changes to a BackgroundWriter (writingInBackground): a change then returns at once,
 // lookups through this object and its copies see it at once, and the writer puts every change made so far
 // into the file in one read-change-replace as above, off the calling thread. A change the writer cannot
-// write goes to the writer's failure handler, and lookups see the file's value again.
+// write goes to the writer's failure handler, which learns the keys of the changes that were lost
+// (BackgroundWriter::Failure::unwritten), and lookups see the file's value again.
 //
 // The object only names the file; copies name the same domain (and share its pending changes). All
 // operations are safe from any thread.

@@ -294,4 +294,31 @@ ORVESSA_SCREENSHOT_SCENE("shell-alert-settings-not-saved", QSize(560, 260), [](S
     return alertPicture(*window);
 });
 
+// The alert of a flight saved while the disk holding the settings and the widgets' record is gone (a
+// removed folder, a disk not mounted): both writes fail in the background, and both are told.
+ORVESSA_SCREENSHOT_SCENE("shell-alert-several-failures", QSize(560, 240), [](SceneContext& c) {
+    c.harness.backgroundWrites = std::chrono::milliseconds(0);
+    Orvessa::AppStore& store = c.store(c.preferences());
+    c.harness.finishWrites();
+    const std::filesystem::path gone = c.harness.folder.path() / "disk";
+    for (const std::filesystem::path& file : {c.harness.standard().file(), c.harness.group().file()}) {
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(gone / file.filename(), file);
+    }
+    auto window = mainWindow(store, Orvessa::AppSection::flights);
+    window->resize(1020, 740);
+    new Orvessa::AppAlert(store, *window);
+    window->show();
+    PrayerCore::FlightPlan plan;
+    plan.id = PrayerCore::UUID::random();
+    plan.departureAirport = *PrayerCore::AirportCatalog::airport("CGK");
+    plan.arrivalAirport = *PrayerCore::AirportCatalog::airport("JED");
+    plan.departure = c.harness.clock.current + 86400;
+    plan.arrival = plan.departure + 9.5 * 3600;
+    store.saveFlight(plan, true);
+    c.harness.finishWrites();
+    QApplication::processEvents();
+    return alertPicture(*window);
+});
+
 } // namespace

@@ -11,13 +11,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace Orvessa {
 
 AppAlert::AppAlert(AppStore& store, QWidget& window) : QObject(&window), store_(store), window_(&window)
 {
     window.installEventFilter(this);
-    connect(&store_, &AppStore::changed, this, &AppAlert::refresh);
+    connect(&store_, &AppStore::changed, this, &AppAlert::scheduleRefresh);
     refresh();
 }
 
@@ -37,10 +38,20 @@ bool AppAlert::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void AppAlert::scheduleRefresh()
+{
+    if (!refreshScheduled_) {
+        refreshScheduled_ = true;
+        QMetaObject::invokeMethod(this, &AppAlert::refresh, Qt::QueuedConnection);
+    }
+}
+
 void AppAlert::refresh()
 {
-    const auto& error = store_.error();
-    if (!error) {
+    refreshScheduled_ = false;
+    const std::vector<std::string>& errors = store_.errors();
+    if (errors.empty()) {
+        shown_.clear();
         if (box_) {
             QMessageBox* box = box_;
             box_ = nullptr;
@@ -74,11 +85,23 @@ void AppAlert::refresh()
         auto* ok = box_->addButton(QString(), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("appAlertOK"));
         connect(box_, &QMessageBox::finished, this, &AppAlert::dismissed);
+        shown_ = errors;
+    } else {
+        // The open alert keeps to what it shows; what was dismissed elsewhere (a reset) leaves it.
+        std::erase_if(shown_, [&errors](const std::string& shown) {
+            return std::find(errors.begin(), errors.end(), shown) == errors.end();
+        });
+        if (shown_.empty()) {
+            shown_ = errors;
+        }
     }
     box_->setLayoutDirection(window_->layoutDirection());
-    const QString message = QString::fromStdString(language.text(*error));
-    box_->setInformativeText(message);
-    fitToText(message);
+    QStringList paragraphs;
+    for (const std::string& error : shown_) {
+        paragraphs.append(QString::fromStdString(language.text(error)));
+    }
+    box_->setInformativeText(paragraphs.join(QStringLiteral("\n\n")));
+    fitToText(paragraphs);
     box_->buttons().front()->setText(ViewStyle::literal(QString::fromStdString(language.text("OK"))));
     // Opened with its texts in place, so that it is sized for them from the start.
     if (opening) {
@@ -86,7 +109,7 @@ void AppAlert::refresh()
     }
 }
 
-void AppAlert::fitToText(const QString& message)
+void AppAlert::fitToText(const QStringList& paragraphs)
 {
     // A message box sizes itself for its short title line and wraps the message into a narrow column. The
     // message column is made as wide as the message up to about 64 characters, so most messages take one
@@ -97,7 +120,11 @@ void AppAlert::fitToText(const QString& message)
     }
     const QFontMetrics metrics(label->font());
     const int character = std::max(1, metrics.averageCharWidth());
-    const int width = std::clamp(metrics.horizontalAdvance(message) + character, 36 * character, 64 * character);
+    int widest = 0;
+    for (const QString& paragraph : paragraphs) {
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    }
+    const int width = std::clamp(widest + character, 36 * character, 64 * character);
     label->setMinimumWidth(width);
 }
 
@@ -107,8 +134,10 @@ void AppAlert::dismissed()
         box_->deleteLater();
         box_ = nullptr;
     }
-    if (store_.error()) {
-        store_.setError(std::nullopt);
+    // Failures told while it was open stay, and open the next alert.
+    const std::vector<std::string> seen = std::exchange(shown_, {});
+    if (!seen.empty()) {
+        store_.dismissErrors(seen);
     }
 }
 

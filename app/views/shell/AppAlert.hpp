@@ -3,14 +3,20 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace Orvessa {
 
 class AppStore;
 
-// The application-wide alert on the main window: shown while the store holds an error, titled with the
-// product name, the error looked up as a translation key, and one "OK" button. Dismissing it clears the
-// error. An error set while the window is hidden shows when the window is next shown.
+// The application-wide alert on the main window: shown while the store holds failures, titled with the
+// product name, each failure looked up as a translation key in a paragraph of its own, and one "OK"
+// button. Failures told together (one action that failed in two places) open one alert; one told while
+// the alert is open waits for the next, so that a message never changes while it is read. Dismissing it
+// clears the failures it showed. Failures told while the window is hidden show when it is next shown.
 class AppAlert : public QObject {
     Q_OBJECT
 
@@ -25,13 +31,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After the store changed, once the event loop is back: by then every failure of one action is told.
+    void scheduleRefresh();
     void refresh();
     void dismissed();
-    void fitToText(const QString& message);
+    void fitToText(const QStringList& paragraphs);
 
     AppStore& store_;
     QPointer<QWidget> window_;
     QPointer<QMessageBox> box_;
+    // The failures the open alert shows, untranslated.
+    std::vector<std::string> shown_;
+    bool refreshScheduled_ = false;
 };
 
 } // namespace Orvessa

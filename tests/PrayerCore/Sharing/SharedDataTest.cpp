@@ -105,6 +105,10 @@ TEST_F(SharedDataStores, ValidLegacyPreferencesAreCopiedByteForByte)
     legacy.set(SharedData::preferencesKey, PropertyListValue::data(record));
     const std::string legacyFile = readBytes(legacy.file());
 
+    // Only looking finds the same record and copies nothing.
+    EXPECT_EQ(SharedData::readPreferences(own, legacy), customPreferences());
+    EXPECT_FALSE(std::filesystem::exists(own.file()));
+
     EXPECT_EQ(SharedData::loadPreferences(own, legacy), customPreferences());
 
     const auto copied = own.data(SharedData::preferencesKey);

@@ -3,6 +3,8 @@
 // and the store waits for its writes when it goes.
 #include "tests/app/state/AppStoreFakes.hpp"
 
+#include "tests/platform/storage/OrdinaryUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -114,6 +116,62 @@ TEST_F(AppStoreBackgroundWrites, AFailedWriteStillReachesTheAlert)
                                   + file.string() + ": It is a folder, not a file. It was left as it is.");
     // What the disk holds is what the defaults say again.
     EXPECT_FALSE(harness.backgroundStandard->value(SharedData::preferencesKey));
+}
+
+// A flight is taken at once and written in the background. When the disk refuses it, the alert says it
+// was not saved (or not removed), and the store goes back to the flight the next start will find, so
+// that the planner and the widgets show what is kept.
+TEST_F(AppStoreBackgroundWrites, AFlightTheDiskRefusesIsToldAndTheStoredOneComesBack)
+{
+    const struct {
+        const char* name;
+        bool remove;
+        std::string lead;
+    } cases[] = {
+        {"a new flight, in flight mode", false, "The flight was not saved. "},
+        {"the saved flight removed", true, "The flight was not removed. "},
+    };
+    (void)AppLanguage::english().text("Orvessa");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        h.backgroundWrites = std::chrono::milliseconds(0);
+        const std::filesystem::path settings = h.settingsFolderOfTheirOwn();
+        h.storePreferences(manualPreferences());
+        const FlightPlan stored = jakartaToJeddah(h.clock.current + 86400);
+        const FlightPlan refused = jakartaToJeddah(h.clock.current + 2 * 86400);
+        h.standard().set(SharedData::flightKey, platform::PropertyListValue::data(SharedData::storedJSONText(
+                                                    SavedFlight {stored, false}.toJSON())));
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.finishWrites();
+                std::filesystem::permissions(settings, std::filesystem::perms::owner_read
+                                                           | std::filesystem::perms::owner_exec);
+                if (c.remove) {
+                    store->removeFlight();
+                } else {
+                    store->saveFlight(refused, true);
+                }
+                // Taken before the disk answers.
+                std::string result = store->savedFlight() ? "taken: " + store->savedFlight()->plan.id.uuidString()
+                                                          : std::string("taken: none");
+                h.finishWrites();
+                result += " | " + store->error().value_or("no error");
+                result += store->savedFlight() ? " | then: " + store->savedFlight()->plan.id.uuidString()
+                                                : std::string(" | then: none");
+                const auto record = SharedData::readWidget(h.group());
+                result += record && !record->flight ? " | widgets without a flight" : " | widgets otherwise";
+                return result;
+            },
+            {h.folder.path(), settings, settings / "standard.plist", h.standard().file()});
+        std::filesystem::permissions(settings, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, std::string("taken: ") + (c.remove ? "none" : refused.id.uuidString()) + " | " + c.lead
+                               + "Could not create a file in " + settings.string() + ": Permission denied. | then: "
+                               + stored.id.uuidString() + " | widgets without a flight");
+        // The next start finds the same flight.
+        EXPECT_EQ(SharedData::loadFlight(h.standard()), (SavedFlight {stored, false}));
+    }
 }
 
 TEST_F(AppStoreBackgroundWrites, AFailedWidgetRecordIsReportedAsSuchAndReloadsNothing)

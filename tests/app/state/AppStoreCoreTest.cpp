@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace AppStoreTesting;
@@ -305,8 +306,9 @@ TEST_F(AppStoreCore, ASettingsFileThatMayNotBeReadIsUnreadable)
 
 // A settings folder that takes no new files (read-only, as the user may find it): the alert says what
 // became of the change, that it holds until quitting but was not saved, and then why, with the folder
-// and the system's reason, in the user's language. In the background, as the application writes, the
-// change was taken before the disk refused it; written at once, a flight refused is not taken at all.
+// and the system's reason, in the user's language. A flight the disk refused is not kept, whether it was
+// written at once or in the background (as the application writes, where it was taken before the disk
+// refused it): the alert says it was not saved.
 TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
 {
     const std::string keptEnglish = "This change applies until the application quits, but it was not saved. ";
@@ -327,7 +329,7 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
         {"settings, written at once, in Indonesian", false, false, AppLanguage::indonesian(),
          keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
         {"flight, in the background, in Indonesian", true, true, AppLanguage::indonesian(),
-         keptIndonesian + "Tidak dapat membuat berkas di ", ": Akses ditolak.", true},
+         "Penerbangan tidak disimpan. Tidak dapat membuat berkas di ", ": Akses ditolak.", false},
         {"flight, written at once", false, true, AppLanguage::english(),
          "The flight was not saved. Could not create a file in ", ": Permission denied.", false},
     };
@@ -376,6 +378,130 @@ TEST_F(AppStoreCore, AChangeTheDiskRefusesIsToldAsKeptUntilQuittingButNotSaved)
     }
 }
 
+// The settings and the widgets' record both refused (one full or read-only disk holds both folders): each
+// failure is told, none in place of another. In the background, as the application writes, a flight is
+// taken before the disk answers, so both of its writes fail; written at once, a flight refused goes no
+// further than its own write.
+TEST_F(AppStoreCore, WhenTheSettingsAndTheWidgetsAreBothRefusedEachFailureIsTold)
+{
+    const struct {
+        const char* name;
+        bool background;
+        bool flight;
+        std::vector<std::string> leads; // each failure before the folder's path
+        bool kept;                      // the store goes on with the change
+    } cases[] = {
+        {"a flight, in the background", true, true,
+         {"Could not update widgets: ", "The flight was not saved. "}, false},
+        {"a flight, written at once", false, true, {"The flight was not saved. "}, false},
+        {"settings, in the background", true, false,
+         {"Could not update widgets: ", "This change applies until the application quits, but it was not saved. "}, true},
+        {"settings, written at once", false, false,
+         {"Could not update widgets: ", "This change applies until the application quits, but it was not saved. "}, true},
+    };
+    // Read here first: the store may run as a user who cannot read this build's folder.
+    (void)AppLanguage::english().text("Orvessa");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        const FlightPlan flight = jakartaToJeddah(h.clock.current + 86400);
+        if (c.background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        h.storePreferences(manualPreferences());
+        const std::filesystem::path folder = h.folder.path();
+        std::string expected;
+        for (const std::string& lead : c.leads) {
+            expected += lead + "Could not create a file in " + folder.string() + ": Permission denied.\n";
+        }
+        expected += c.kept ? "kept" : "not kept";
+        // Permissions do not bind the superuser (as whom CI runs): there the store runs as an ordinary user.
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.finishWrites();
+                // From here on the folder takes no new file, the settings' and the widgets' alike.
+                std::filesystem::permissions(folder, std::filesystem::perms::owner_read
+                                                         | std::filesystem::perms::owner_exec);
+                if (c.flight) {
+                    store->saveFlight(flight, true);
+                } else {
+                    AppPreferences changed = store->preferences();
+                    changed.advanceMinutes = 7;
+                    store->setPreferences(changed);
+                    store->savePreferences();
+                }
+                h.finishWrites();
+                std::vector<std::string> told = store->errors();
+                std::sort(told.begin(), told.end());
+                std::string result;
+                for (const std::string& error : told) {
+                    result += error + "\n";
+                }
+                const bool kept = c.flight ? store->savedFlight().has_value() : store->preferences().advanceMinutes == 7;
+                return result + (kept ? "kept" : "not kept");
+            },
+            {folder, h.standard().file()});
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, expected);
+    }
+}
+
+// A change of the settings that the disk refused applies until the application quits, and the widgets
+// follow it meanwhile; quitting writes their record once more from the stored settings and reloads them,
+// so that they show what the next start will. A quit with nothing refused leaves the record alone.
+TEST_F(AppStoreCore, QuittingAfterARefusedChangeBringsTheWidgetsBackToTheStoredSettings)
+{
+    const struct {
+        const char* name;
+        bool background;
+        bool refused;
+        std::string expected; // the widgets' place while running, then after the quit
+    } cases[] = {
+        {"written at once", false, true, "Makkah | after quitting: Jakarta, reloaded"},
+        {"in the background", true, true, "Makkah | after quitting: Jakarta, reloaded"},
+        {"nothing refused", true, false, "Makkah | after quitting: Makkah, not reloaded"},
+    };
+    (void)AppLanguage::english().text("Orvessa");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness h;
+        if (c.background) {
+            h.backgroundWrites = std::chrono::milliseconds(0);
+        }
+        const std::filesystem::path settings = h.settingsFolderOfTheirOwn();
+        h.storePreferences(manualPreferences());
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                auto store = h.makeStore();
+                h.finishWrites();
+                if (c.refused) {
+                    std::filesystem::permissions(settings, std::filesystem::perms::owner_read
+                                                               | std::filesystem::perms::owner_exec);
+                }
+                AppPreferences changed = store->preferences();
+                changed.manualPlace = Place::makkah();
+                store->setPreferences(changed);
+                store->savePreferences();
+                h.finishWrites();
+                const auto running = SharedData::readWidget(h.group());
+                const int reloads = h.widgets.reloads;
+                store.reset();
+                const auto after = SharedData::readWidget(h.group());
+                if (!running || !after) {
+                    return std::string("no record");
+                }
+                return running->place.name + " | after quitting: " + after->place.name
+                    + (h.widgets.reloads > reloads ? ", reloaded" : ", not reloaded");
+            },
+            {h.folder.path(), settings, settings / "standard.plist", h.standard().file()});
+        std::filesystem::permissions(settings, std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome, c.expected);
+        // The next start agrees.
+        EXPECT_EQ(SharedData::loadPreferences(h.standard())->manualPlace->name, c.refused ? "Jakarta" : "Makkah");
+    }
+}
+
 TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved)
 {
     struct Case {
@@ -408,6 +534,10 @@ TEST_F(AppStoreCore, UnreadableOrUnusableFlightIsKeptAndBlocksSavingUntilRemoved
         EXPECT_TRUE(store->flightLoadFailed());
         EXPECT_EQ(store->loadFailed(), c.preferencesToo);
         EXPECT_EQ(store->error(), flightUnreadable);
+        // Both told when both are unreadable, the flight last.
+        const std::vector<std::string> told = c.preferencesToo ? std::vector {settingsUnreadable, flightUnreadable}
+                                                               : std::vector {flightUnreadable};
+        EXPECT_EQ(store->errors(), told);
         EXPECT_FALSE(store->savedFlight());
         EXPECT_FALSE(store->flightEstimate());
 

@@ -295,6 +295,34 @@ struct StoreHarness {
         }
     }
 
+    // Waits until every record asked for is written and what the store hears of it has run, also the
+    // writes that hearing leads to (a flight refused refreshes, which writes the widgets' record again).
+    void finishWrites()
+    {
+        for (int round = 0; round < 10; ++round) {
+            for (const auto& writer : {standardWriter, groupWriter}) {
+                if (writer) {
+                    writer->flush();
+                }
+            }
+            if (executor.pendingCount() == 0) {
+                return;
+            }
+            settle();
+        }
+    }
+
+    // Moves the settings into a folder of their own, reached through a link where the store looks for
+    // them, so that a test can close that folder to new files while the widgets' record stays writable.
+    // Call before anything is stored.
+    std::filesystem::path settingsFolderOfTheirOwn()
+    {
+        const std::filesystem::path settings = folder.path() / "settings";
+        std::filesystem::create_directory(settings);
+        std::filesystem::create_symlink(settings / "standard.plist", standard().file());
+        return settings;
+    }
+
     void storePreferences(const AppPreferences& preferences)
     {
         standard().set(SharedData::preferencesKey,

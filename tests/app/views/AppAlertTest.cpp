@@ -78,6 +78,48 @@ TEST_F(AppAlertTest, TheMessageTakesFewLinesAndTheBoxLeavesItsTitleRoom)
     }
 }
 
+// Failures told together open one alert that names each, in its own paragraph, translated when shown;
+// one told while it is open waits for the next alert rather than change the message being read, and OK
+// dismisses only what the alert showed.
+TEST_F(AppAlertTest, FailuresToldTogetherShareOneAlertAndALaterOneOpensTheNext)
+{
+    const std::string flight = "The flight was not saved. Could not create a file in /home/user/.config/orvessa: "
+                               "Permission denied.";
+    const std::string widgets = "Could not update widgets: Could not create a file in /home/user/.local/share/orvessa: "
+                                "Permission denied.";
+    const std::string later = "Check the coordinates, time zone, and calculation settings.";
+    AppPreferences preferences;
+    preferences.language = AppLanguage::indonesian();
+    store->setPreferences(preferences);
+    const auto shownText = [this] {
+        QCoreApplication::processEvents();
+        return alert->box() ? alert->box()->informativeText().toStdString() : std::string("no alert");
+    };
+    const auto clickOK = [this] {
+        if (alert->box() == nullptr) {
+            ADD_FAILURE() << "no alert to dismiss";
+            return;
+        }
+        alert->box()->findChild<QPushButton*>(QStringLiteral("appAlertOK"))->click();
+        QCoreApplication::processEvents();
+    };
+
+    store->setError(flight);
+    store->setError(widgets);
+    const AppLanguage& indonesian = preferences.language;
+    EXPECT_EQ(shownText(), indonesian.text(flight) + "\n\n" + indonesian.text(widgets));
+    store->setError(later);
+    EXPECT_EQ(shownText(), indonesian.text(flight) + "\n\n" + indonesian.text(widgets));
+
+    clickOK();
+    EXPECT_EQ(store->errors(), std::vector {later});
+    EXPECT_EQ(shownText(), indonesian.text(later));
+    EXPECT_NE(indonesian.text(later), later) << "translated when shown";
+    clickOK();
+    EXPECT_TRUE(store->errors().empty());
+    EXPECT_EQ(shownText(), "no alert");
+}
+
 // What a screen reader reads of the alert: the window, then the elements it shows from top to bottom.
 void readAloud(QAccessibleInterface* node, std::vector<std::pair<QRect, std::string>>& heard)
 {

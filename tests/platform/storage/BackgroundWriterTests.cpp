@@ -69,11 +69,13 @@ TEST(BackgroundWriter, OutcomesArriveOnTheExecutorAndAFailureDropsWhatWasToFollo
     BackgroundWriter writer(executor);
     std::vector<std::string> heard;
     std::optional<StorageError> storage;
+    std::vector<std::string> unwritten {"unset"};
     const auto caller = std::this_thread::get_id();
     writer.setFailureHandler([&](const BackgroundWriter::Failure& failure) {
         EXPECT_EQ(std::this_thread::get_id(), caller);
         heard.push_back("failed: " + failure.description);
         storage = failure.storage;
+        unwritten = failure.unwritten;
     });
 
     // The failing write is held until what is to follow it has been asked for: a write that has already
@@ -97,6 +99,7 @@ TEST(BackgroundWriter, OutcomesArriveOnTheExecutorAndAFailureDropsWhatWasToFollo
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "reloaded"), 0);
     // The error itself comes along, so that whoever tells the user can say it in the user's words.
     ASSERT_TRUE(storage);
+    EXPECT_TRUE(unwritten.empty()) << "a write that names nothing";
     EXPECT_EQ(storage->action(), StorageError::Action::write);
     EXPECT_EQ(storage->path(), "x");
     EXPECT_EQ(storage->systemError(), ENOSPC);
@@ -174,15 +177,18 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     std::filesystem::create_directories(file);
     std::vector<std::string> heard;
     std::optional<StorageError> storage;
+    std::vector<std::string> unwritten;
     writer->setFailureHandler([&](const BackgroundWriter::Failure& failure) {
         heard.push_back(failure.description);
         storage = failure.storage;
+        unwritten = failure.unwritten;
     });
     // The writer held, so that the change is looked up before its write has failed.
     Gate gate;
     writer->submit([&] { gate.waitFromWrite(); });
     gate.waitUntilEntered();
 
+    defaults.set("b", Value::string("with it"));
     defaults.set("a", Value::integer(2));
     EXPECT_EQ(defaults.integer("a"), 2);
     gate.open();
@@ -190,6 +196,9 @@ TEST_F(BackgroundDefaultsTest, AFailedWriteIsHeardAndLookupsSeeTheFileAgain)
     executor.runAll();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find(file.string()), std::string::npos) << heard[0];
+    // Both changes went in the one write that failed: the failure names each, so that the caller can say
+    // which were lost.
+    EXPECT_EQ(unwritten, (std::vector<std::string>{"a", "b"}));
     ASSERT_TRUE(storage);
     EXPECT_EQ(storage->action(), StorageError::Action::readBeforeChange);
     EXPECT_EQ(storage->path(), file);
