@@ -93,7 +93,7 @@ QString plainText(const QLabel& label)
 }
 
 // The status line's voice: an empty widget of no size inside the line, shown for a moment whenever there is
-// news. Hidden with the line, so that it never shows merely because the screen does.
+// news and hidden again straight away, so that it never shows merely because the screen does.
 class Announcer final : public QWidget {
 public:
     explicit Announcer(QLabel& line) : QWidget(&line), line_(line)
@@ -128,8 +128,6 @@ protected:
         if (watched == &line_) {
             if (event->type() == QEvent::ShowToParent && line_.isVisible()) {
                 schedule();
-            } else if (event->type() == QEvent::Hide) {
-                hide();
             } else if (event->type() == QEvent::ParentChange) {
                 watchParent();
             }
@@ -175,9 +173,11 @@ private:
             return;
         }
         setAccessibleName(text);
-        // Qt tells screen readers that a notification with this name now shows.
-        hide();
+        // Qt tells screen readers that a notification with this name now shows, and they read its name.
+        // It is hidden again at once: the notification keeps its name for the reader, and a review of the
+        // window meets the text only in the line itself.
         show();
+        hide();
     }
 
     QLabel& line_;

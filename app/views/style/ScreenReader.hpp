@@ -22,7 +22,8 @@ void grouping(QWidget& widget);
 // "Location services are disabled…"). It still reads as a text in its place. Besides, when it appears on
 // a screen already shown (made visible by itself) or its text changes while it shows, a screen reader
 // hears the new text of its own accord: a notification, the child "statusAnnouncement" named by the
-// text, shows. Lines that show because their screen opens are read with the screen, not announced.
+// text, shows, and hides again at once, so that reviewing the window meets the text once, in the line.
+// Lines that show because their screen opens are read with the screen, not announced.
 // Changes made in one pass of the event loop are heard once, with the last text.
 void statusLine(QLabel& label);
 

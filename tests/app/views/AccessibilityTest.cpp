@@ -440,8 +440,23 @@ protected:
     }
 };
 
+// How often a review of the window (Orca's flat review, "read window") meets `text`: the shown elements
+// named by it.
+int timesReviewed(QAccessibleInterface* node, const std::string& text)
+{
+    if (node == nullptr || !node->isValid() || node->state().invisible) {
+        return 0;
+    }
+    int times = node->text(QAccessible::Name).toStdString() == text ? 1 : 0;
+    for (int i = 0; i < node->childCount(); ++i) {
+        times += timesReviewed(node->child(i), text);
+    }
+    return times;
+}
+
 // A status line that appears or changes after the user did something is spoken with its new text, in the
 // user's language; the screen opening, and the clock's tick that sets the same text again, say nothing.
+// Once spoken, the line is met once in a review of the window: the announcement does not stay beside it.
 TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
 {
     const struct {
@@ -485,6 +500,7 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
             s.harness.settle();
             QCoreApplication::processEvents();
             EXPECT_EQ(spoken.texts, std::vector<std::string> {language.text(c.key)});
+            EXPECT_EQ(timesReviewed(QAccessible::queryAccessibleInterface(&view), language.text(c.key)), 1);
 
             spoken.texts.clear();
             tick(s.harness);
