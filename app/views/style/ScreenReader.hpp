@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -26,6 +27,10 @@ void grouping(QWidget& widget);
 // Lines that show because their screen opens are read with the screen, not announced.
 // Changes made in one pass of the event loop are heard once, with the last text.
 void statusLine(QLabel& label);
+
+// Has `view` heard at its current entry whenever it takes the focus (the section "Today", not only the list
+// "Prayer Times"), as it is heard when the arrow keys move between its entries. Qt names only the view.
+void currentItemTakesFocus(QAbstractItemView& view);
 
 // Shows `text` in a status line. The same text again announces nothing (the screens refresh their lines
 // on every clock tick).

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -694,6 +695,55 @@ TEST_F(AccessibilityTest, ABusyButtonKeepsTheFocusAndTakesNoPressUntilItsWorkIsD
             s.harness.settle();
             EXPECT_EQ(c.done(s), before + 2);
         }
+    }
+}
+
+// Tabbing into the sidebar is heard as its current section, as an arrow key moving to it is, not only as
+// the list "Prayer Times"; the focus alone chooses nothing.
+TEST_F(AccessibilityTest, TheSidebarIsHeardAtItsCurrentSectionWhenItTakesTheFocus)
+{
+    const struct {
+        const char* language;
+        std::optional<AppSection> chosen;
+        AppSection heard;
+    } cases[] = {
+        {"en", std::nullopt, AppSection::today},
+        {"en", AppSection::settings, AppSection::settings},
+        {"id", AppSection::qibla, AppSection::qibla},
+    };
+    for (const auto& c : cases) {
+        const AppLanguage language(c.language);
+        SCOPED_TRACE(std::string(c.language) + " " + Orvessa::title(c.heard, language));
+        Screen s;
+        auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+        if (c.chosen) {
+            view.setSelected(*c.chosen);
+        }
+        view.activateWindow();
+        QCoreApplication::processEvents();
+        auto* refresh = ViewTesting::find<QWidget>(view, "refreshButton");
+        refresh->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+
+        Told told;
+        auto* sidebar = ViewTesting::find<QListWidget>(view, "sidebar");
+        sidebar->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(told.focus().empty());
+        EXPECT_EQ(told.focus().back(), Orvessa::title(c.heard, language)) << "the last word is the section's";
+        const auto last = std::find_if(told.events.rbegin(), told.events.rend(),
+                                       [](const Told::Event& event) { return event.type == QAccessible::Focus; });
+        EXPECT_EQ(last->role, QAccessible::ListItem);
+        EXPECT_EQ(view.selected(), c.chosen);
+
+        // Away and back, as Shift+Tab and Tab do.
+        told.events.clear();
+        refresh->setFocus(Qt::BacktabFocusReason);
+        sidebar->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(told.focus().empty());
+        EXPECT_EQ(told.focus().back(), Orvessa::title(c.heard, language));
+        EXPECT_EQ(view.selected(), c.chosen);
     }
 }
 
