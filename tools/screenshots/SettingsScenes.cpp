@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -38,6 +40,27 @@ ORVESSA_SCREENSHOT_SCENE("settings-form", QSize(640, 1500), [](SceneContext& c) 
 
 ORVESSA_SCREENSHOT_SCENE("settings-kemenag", QSize(640, 720), [](SceneContext& c) -> std::unique_ptr<QWidget> {
     return std::make_unique<Orvessa::SettingsView>(c.store(c.preferences()));
+});
+
+// A test notification on its way, sent from the keyboard: its button busy, and still where the focus is.
+ORVESSA_SCREENSHOT_SCENE("settings-test-running", QSize(640, 720), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    c.harness.notifications.center.answersLate = true;
+    auto view = std::make_unique<Orvessa::SettingsView>(c.store(c.preferences()));
+    auto* send = view->findChild<QPushButton*>("sendTestNotification");
+    auto* scroll = view->findChild<QScrollArea*>();
+    if (send != nullptr && scroll != nullptr) {
+        send->click();
+        c.harness.executor.runAll();
+        // Once the window shows and is active: the focus as the Tab key leaves it, the button in sight.
+        QTimer::singleShot(0, send, [send, scroll] {
+            send->activateWindow();
+            QCoreApplication::processEvents();
+            send->setFocus(Qt::TabFocusReason);
+            send->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            scroll->ensureWidgetVisible(send, 0, 200);
+        });
+    }
+    return view;
 });
 
 ORVESSA_SCREENSHOT_SCENE("locations", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {

@@ -1,6 +1,7 @@
 #include "app/views/settings/LocationsView.hpp"
 
 #include "app/state/AppStore.hpp"
+#include "app/views/style/BusyButton.hpp"
 #include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/NameLabel.hpp"
 #include "app/views/style/ScreenReader.hpp"
@@ -426,7 +427,7 @@ void LocationsView::build()
     ViewStyle::makeSecondary(*locationStatus_);
     ScreenReader::statusLine(*locationStatus_);
     system->addWidget(locationStatus_);
-    useMyLocation_ = new QPushButton;
+    useMyLocation_ = new BusyButton;
     useMyLocation_->setObjectName("useMyLocation");
     system->addWidget(useMyLocation_, 0, Qt::AlignLeading);
     connect(useMyLocation_, &QPushButton::clicked, this, [this] {
@@ -479,7 +480,7 @@ void LocationsView::build()
     query_ = new QLineEdit;
     query_->setObjectName("query");
     query_->setClearButtonEnabled(true);
-    search_ = new QPushButton;
+    search_ = new BusyButton;
     search_->setObjectName("search");
     progress_ = new QProgressBar;
     progress_->setObjectName("searchProgress");
@@ -581,7 +582,7 @@ void LocationsView::refresh()
     scroll_->setAccessibleName(text("Locations"));
     ScreenReader::setStatus(*locationStatus_, qs(store_.locationText()));
     useMyLocation_->setText(ViewStyle::literal(text("Use My Location")));
-    useMyLocation_->setEnabled(!store_.locationBusy());
+    useMyLocation_->setBusy(store_.locationBusy(), text("Busy"));
     const auto& systemPlace = store_.systemPlace();
     systemCoordinates_->setVisible(systemPlace.has_value());
     saveCurrent_->setVisible(systemPlace.has_value());
@@ -610,7 +611,9 @@ void LocationsView::refresh()
     query_->setAccessibleName(text("City or address"));
     ViewStyle::nameClearButton(*query_, text("Clear text"));
     search_->setText(ViewStyle::literal(text("Search")));
-    search_->setEnabled(!searching_ && !blankOfSpacesAndTabs(query_->text()));
+    // A blank query has nothing to search for; a running search keeps the button busy (and the focus on it).
+    search_->setEnabled(!blankOfSpacesAndTabs(query_->text()));
+    search_->setBusy(searching_, text("Busy"));
     progress_->setVisible(searching_);
     searchNote_->setText(text("City search uses Apple’s geocoding service and needs internet. Coordinates below work "
                               "offline."));

@@ -29,6 +29,7 @@ class Task;
 namespace Orvessa {
 
 class AppStore;
+class BusyButton;
 class NameLabel;
 
 // The Locations screen: where prayer times are computed. Four sections: follow the system location,
@@ -115,7 +116,7 @@ private:
     QWidget* scroll_ = nullptr;
     std::vector<std::pair<QGroupBox*, const char*>> sections_;
     QLabel* locationStatus_ = nullptr;
-    QPushButton* useMyLocation_ = nullptr;
+    BusyButton* useMyLocation_ = nullptr;
     NameLabel* systemCoordinates_ = nullptr;
     QPushButton* saveCurrent_ = nullptr;
     QLabel* savedEmpty_ = nullptr;
@@ -124,7 +125,7 @@ private:
     QPushButton* jakarta_ = nullptr;
     QPushButton* makkah_ = nullptr;
     QLineEdit* query_ = nullptr;
-    QPushButton* search_ = nullptr;
+    BusyButton* search_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* searchNote_ = nullptr;
     QWidget* resultRows_ = nullptr;

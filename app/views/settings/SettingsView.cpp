@@ -2,6 +2,7 @@
 
 #include "app/state/AppStore.hpp"
 
+#include "app/views/style/BusyButton.hpp"
 #include "app/views/style/ChoiceList.hpp"
 #include "app/views/style/FocusRing.hpp"
 #include "app/views/style/ScreenReader.hpp"
@@ -329,7 +330,7 @@ void SettingsView::build()
     connect(notificationSound_, &QCheckBox::toggled, this,
             [this](bool on) { preferenceBinding(&AppPreferences::notificationSound).set(on); });
     auto* buttons = new QHBoxLayout;
-    sendTest_ = new QPushButton;
+    sendTest_ = new BusyButton;
     sendTest_->setObjectName("sendTestNotification");
     notificationSettings_ = new QPushButton;
     notificationSettings_->setObjectName("notificationSettings");
@@ -518,7 +519,7 @@ void SettingsView::refresh()
     notificationSound_->setText(ViewStyle::literal(t("Notification sound")));
     notificationSound_->setChecked(preferences.notificationSound);
     sendTest_->setText(ViewStyle::literal(t("Send test notification")));
-    sendTest_->setEnabled(!store_.testingNotification());
+    sendTest_->setBusy(store_.testingNotification(), t("Busy"));
     notificationSettings_->setText(ViewStyle::literal(t("Notification Settings…")));
     const std::string testText = store_.notificationTestText();
     ScreenReader::setStatus(*testResult_, qs(testText));

@@ -24,6 +24,7 @@ class QToolButton;
 namespace Orvessa {
 
 class AppStore;
+class BusyButton;
 class ValueStepper;
 
 // The settings form: every preference but the place, in seven sections (General, Prayer calculation,
@@ -99,7 +100,7 @@ private:
     std::map<PrayerCore::Prayer, QCheckBox*> notified_;
     ValueStepper* advanceMinutes_ = nullptr;
     QCheckBox* notificationSound_ = nullptr;
-    QPushButton* sendTest_ = nullptr;
+    BusyButton* sendTest_ = nullptr;
     QPushButton* notificationSettings_ = nullptr;
     QLabel* testResult_ = nullptr;
     QLabel* notificationNote_ = nullptr;

@@ -172,6 +172,7 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
         item->setData(Qt::UserRole, QString::fromUtf8(raw.data(), static_cast<int>(raw.size())));
     }
     sidebar_->setCurrentRow(-1);
+    ScreenReader::currentItemTakesFocus(*sidebar_);
     sideColumn->addWidget(sidebar_, 1);
 
     auto* footer = new QWidget(side);

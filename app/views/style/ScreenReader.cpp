@@ -1,8 +1,10 @@
 #include "app/views/style/ScreenReader.hpp"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTextDocumentFragment>
@@ -93,7 +95,7 @@ QString plainText(const QLabel& label)
 }
 
 // The status line's voice: an empty widget of no size inside the line, shown for a moment whenever there is
-// news. Hidden with the line, so that it never shows merely because the screen does.
+// news and hidden again straight away, so that it never shows merely because the screen does.
 class Announcer final : public QWidget {
 public:
     explicit Announcer(QLabel& line) : QWidget(&line), line_(line)
@@ -128,8 +130,6 @@ protected:
         if (watched == &line_) {
             if (event->type() == QEvent::ShowToParent && line_.isVisible()) {
                 schedule();
-            } else if (event->type() == QEvent::Hide) {
-                hide();
             } else if (event->type() == QEvent::ParentChange) {
                 watchParent();
             }
@@ -175,9 +175,11 @@ private:
             return;
         }
         setAccessibleName(text);
-        // Qt tells screen readers that a notification with this name now shows.
-        hide();
+        // Qt tells screen readers that a notification with this name now shows, and they read its name.
+        // It is hidden again at once: the notification keeps its name for the reader, and a review of the
+        // window meets the text only in the line itself.
         show();
+        hide();
     }
 
     QLabel& line_;
@@ -187,6 +189,52 @@ private:
     // begun.
     bool armed_ = false;
     bool arming_ = false;
+};
+
+// Tells screen readers that the focus is on the view's current entry once the view has taken the focus: Qt
+// announces the view itself after the view's own focus-in handling, so the entry follows a pass later.
+class CurrentItemFocus final : public QObject {
+public:
+    explicit CurrentItemFocus(QAbstractItemView& view) : QObject(&view), view_(view)
+    {
+        setObjectName(QStringLiteral("currentItemFocus"));
+        view.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A click is heard at the entry it lands on already: Qt names the entry that becomes current.
+        if (watched == &view_ && event->type() == QEvent::FocusIn && !pending_
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, &CurrentItemFocus::announce, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void announce()
+    {
+        pending_ = false;
+        const QModelIndex current = view_.currentIndex();
+        if (!QAccessible::isActive() || !view_.hasFocus() || !current.isValid()) {
+            return;
+        }
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&view_);
+        QAccessibleTableInterface* table = node != nullptr ? node->tableInterface() : nullptr;
+        QAccessibleInterface* entry = table != nullptr ? table->cellAt(current.row(), current.column()) : nullptr;
+        const int child = entry != nullptr ? node->indexOfChild(entry) : -1;
+        if (child < 0) {
+            return;
+        }
+        QAccessibleEvent focus(&view_, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QAbstractItemView& view_;
+    bool pending_ = false;
 };
 
 } // namespace
@@ -199,6 +247,13 @@ void decoration(QWidget& widget)
 void grouping(QWidget& widget)
 {
     present(widget, asGrouping);
+}
+
+void currentItemTakesFocus(QAbstractItemView& view)
+{
+    if (view.findChild<CurrentItemFocus*>(QStringLiteral("currentItemFocus"), Qt::FindDirectChildrenOnly) == nullptr) {
+        new CurrentItemFocus(view);
+    }
 }
 
 void statusLine(QLabel& label)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -22,9 +23,14 @@ void grouping(QWidget& widget);
 // "Location services are disabled…"). It still reads as a text in its place. Besides, when it appears on
 // a screen already shown (made visible by itself) or its text changes while it shows, a screen reader
 // hears the new text of its own accord: a notification, the child "statusAnnouncement" named by the
-// text, shows. Lines that show because their screen opens are read with the screen, not announced.
+// text, shows, and hides again at once, so that reviewing the window meets the text once, in the line.
+// Lines that show because their screen opens are read with the screen, not announced.
 // Changes made in one pass of the event loop are heard once, with the last text.
 void statusLine(QLabel& label);
+
+// Has `view` heard at its current entry whenever it takes the focus (the section "Today", not only the list
+// "Prayer Times"), as it is heard when the arrow keys move between its entries. Qt names only the view.
+void currentItemTakesFocus(QAbstractItemView& view);
 
 // Shows `text` in a status line. The same text again announces nothing (the screens refresh their lines
 // on every clock tick).

@@ -9,6 +9,7 @@
 #include "app/views/settings/SettingsView.hpp"
 #include "app/views/shell/MainView.hpp"
 #include "app/views/shell/MenuView.hpp"
+#include "app/views/style/BusyButton.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "app/views/timetables/TimetableView.hpp"
 #include "app/views/today/TodayView.hpp"
@@ -19,13 +20,20 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
+
+// Switching on the platform's accessibility, as a screen reader's arrival does, is the platform's own.
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <gtest/gtest.h>
 
@@ -433,8 +441,23 @@ protected:
     }
 };
 
+// How often a review of the window (Orca's flat review, "read window") meets `text`: the shown elements
+// named by it.
+int timesReviewed(QAccessibleInterface* node, const std::string& text)
+{
+    if (node == nullptr || !node->isValid() || node->state().invisible) {
+        return 0;
+    }
+    int times = node->text(QAccessible::Name).toStdString() == text ? 1 : 0;
+    for (int i = 0; i < node->childCount(); ++i) {
+        times += timesReviewed(node->child(i), text);
+    }
+    return times;
+}
+
 // A status line that appears or changes after the user did something is spoken with its new text, in the
 // user's language; the screen opening, and the clock's tick that sets the same text again, say nothing.
+// Once spoken, the line is met once in a review of the window: the announcement does not stay beside it.
 TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
 {
     const struct {
@@ -478,12 +501,249 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
             s.harness.settle();
             QCoreApplication::processEvents();
             EXPECT_EQ(spoken.texts, std::vector<std::string> {language.text(c.key)});
+            EXPECT_EQ(timesReviewed(QAccessible::queryAccessibleInterface(&view), language.text(c.key)), 1);
 
             spoken.texts.clear();
             tick(s.harness);
             QCoreApplication::processEvents();
             EXPECT_EQ(spoken.texts, std::vector<std::string> {});
         }
+    }
+}
+
+// ---- the keyboard stays where the user is ----
+
+// What screen readers are told while one of these lives: every event, with the role and name of the
+// element it is about, in order. Qt tells the platform nothing until a screen reader has arrived; the
+// platform's accessibility is switched on meanwhile, as that arrival does, and the events come here.
+class Told final {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        std::string name;
+    };
+
+    Told()
+    {
+        listening_ = this;
+        previous_ = QAccessible::installUpdateHandler(&Told::record);
+        platform()->setActive(true);
+    }
+    ~Told()
+    {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+        listening_ = nullptr;
+    }
+    Told(const Told&) = delete;
+    Told& operator=(const Told&) = delete;
+
+    // The names of the elements the focus was said to go to, in order.
+    std::vector<std::string> focus() const
+    {
+        std::vector<std::string> names;
+        for (const Event& event : events) {
+            if (event.type == QAccessible::Focus) {
+                names.push_back(event.name);
+            }
+        }
+        return names;
+    }
+
+    std::vector<Event> events;
+
+private:
+    static QPlatformAccessibility* platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
+    static void record(QAccessibleEvent* event)
+    {
+        if (listening_ != nullptr) {
+            QAccessibleInterface* node = event->accessibleInterface();
+            listening_->events.push_back({event->type(), node ? node->role() : QAccessible::NoRole,
+                                          node ? node->text(QAccessible::Name).toStdString() : std::string()});
+        }
+    }
+
+    static inline Told* listening_ = nullptr;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+void pressKey(QWidget& widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+// Every way a user presses the focused button: Space, Return, a click and a screen reader's press.
+void pressEveryWay(QPushButton& button)
+{
+    pressKey(button, Qt::Key_Space);
+    pressKey(button, Qt::Key_Return);
+    const QPointF centre = QRectF(button.rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, centre, button.mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &click);
+    }
+    QAccessible::queryAccessibleInterface(&button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// A button whose work runs on after the press keeps the focus while it is busy, so that the user's next key
+// goes where the last one went and not to the button beside it (Space on "Send test notification" used to
+// leave the focus on "Notification Settings…", whose program the next Space opened). It looks and reads
+// busy, no press of any kind does anything meanwhile, and once the work is done it takes presses again.
+TEST_F(AccessibilityTest, ABusyButtonKeepsTheFocusAndTakesNoPressUntilItsWorkIsDone)
+{
+    const struct {
+        const char* name;
+        AppSection section;
+        const char* button;
+        // Readies what the press needs, before the screen opens and after.
+        std::function<void(Screen&)> before;
+        std::function<void(Screen&, QWidget&)> ready;
+        // How much of the work was done, once it has ended; and ends the one running.
+        std::function<std::size_t(Screen&)> done;
+        std::function<void(Screen&)> finish;
+    } cases[] = {
+        {"a test notification", AppSection::settings, "sendTestNotification",
+         [](Screen& s) { s.harness.notifications.center.answersLate = true; }, [](Screen&, QWidget&) {},
+         [](Screen& s) { return s.harness.notifications.center.addCalls; },
+         [](Screen& s) { s.harness.notifications.center.answerAll(); }},
+        {"my location", AppSection::locations, "useMyLocation", [](Screen&) {},
+         [](Screen& s, QWidget&) {
+             s.harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::authorizedWhenInUse);
+         },
+         [](Screen& s) { return std::size_t(s.harness.location.locationRequests); },
+         [](Screen& s) { s.harness.location.fail(); }},
+        {"a city search", AppSection::locations, "search", [](Screen&) {},
+         [](Screen&, QWidget& view) { ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung"); },
+         [](Screen& s) { return s.harness.geocoder.queries.size(); },
+         [](Screen& s) {
+             s.harness.geocoder.answerSearch(s.harness.geocoder.searches.size() - 1,
+                                             {foundInIndonesia("Bandung", -6.91, 107.61)});
+         }},
+    };
+    for (const char* code : {"en", "id"}) {
+        const AppLanguage language(code);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + code);
+            Screen s;
+            c.before(s);
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+            view.setSelected(c.section);
+            view.activateWindow();
+            QCoreApplication::processEvents();
+            s.harness.settle();
+            c.ready(s, view);
+            auto* button = ViewTesting::find<Orvessa::BusyButton>(view, c.button);
+            ASSERT_NE(button, nullptr);
+            QAccessibleInterface* node = accessible(button);
+            ASSERT_NE(node, nullptr);
+            const QString idleDescription = node->text(QAccessible::Description);
+            int presses = 0;
+            QObject::connect(button, &QPushButton::clicked, [&presses] { ++presses; });
+            button->setFocus(Qt::TabFocusReason);
+            const std::size_t before = c.done(s);
+            auto focused = [] {
+                const QWidget* widget = QApplication::focusWidget();
+                return widget ? widget->objectName().toStdString() : std::string("nothing");
+            };
+            const std::string name = node->text(QAccessible::Name).toStdString();
+            auto heard = [&name](const Told& told, QAccessible::Event type) {
+                return std::count_if(told.events.begin(), told.events.end(), [&](const Told::Event& event) {
+                    return event.type == type && event.name == name;
+                });
+            };
+
+            std::optional<Told> told(std::in_place);
+            pressKey(*button, Qt::Key_Space);
+            s.harness.executor.runAll();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(presses, 1);
+            ASSERT_TRUE(button->isBusy());
+            EXPECT_EQ(focused(), c.button) << "the focus stays on the busy button";
+            EXPECT_EQ(told->focus(), std::vector<std::string> {}) << "a screen reader hears no move either";
+            EXPECT_TRUE(node->state().busy);
+            EXPECT_TRUE(node->state().disabled) << "heard as unavailable, as it looks";
+            EXPECT_EQ(node->text(QAccessible::Description).toStdString(), language.text("Busy"));
+            EXPECT_EQ(heard(*told, QAccessible::StateChanged), 1);
+            EXPECT_EQ(heard(*told, QAccessible::DescriptionChanged), 1) << "the busy description is said as it begins";
+            told.reset();
+
+            pressEveryWay(*button);
+            s.harness.executor.runAll();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(presses, 1) << "no press goes through while the work runs";
+            EXPECT_EQ(focused(), c.button);
+
+            c.finish(s);
+            s.harness.settle();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(c.done(s), before + 1);
+            EXPECT_FALSE(button->isBusy());
+            EXPECT_EQ(focused(), c.button);
+            EXPECT_FALSE(node->state().busy);
+            EXPECT_FALSE(node->state().disabled);
+            EXPECT_EQ(node->text(QAccessible::Description), idleDescription);
+
+            pressKey(*button, Qt::Key_Space);
+            s.harness.executor.runAll();
+            EXPECT_EQ(presses, 2) << "done, it takes a press again";
+            c.finish(s);
+            s.harness.settle();
+            EXPECT_EQ(c.done(s), before + 2);
+        }
+    }
+}
+
+// Tabbing into the sidebar is heard as its current section, as an arrow key moving to it is, not only as
+// the list "Prayer Times"; the focus alone chooses nothing.
+TEST_F(AccessibilityTest, TheSidebarIsHeardAtItsCurrentSectionWhenItTakesTheFocus)
+{
+    const struct {
+        const char* language;
+        std::optional<AppSection> chosen;
+        AppSection heard;
+    } cases[] = {
+        {"en", std::nullopt, AppSection::today},
+        {"en", AppSection::settings, AppSection::settings},
+        {"id", AppSection::qibla, AppSection::qibla},
+    };
+    for (const auto& c : cases) {
+        const AppLanguage language(c.language);
+        SCOPED_TRACE(std::string(c.language) + " " + Orvessa::title(c.heard, language));
+        Screen s;
+        auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+        if (c.chosen) {
+            view.setSelected(*c.chosen);
+        }
+        view.activateWindow();
+        QCoreApplication::processEvents();
+        auto* refresh = ViewTesting::find<QWidget>(view, "refreshButton");
+        refresh->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+
+        Told told;
+        auto* sidebar = ViewTesting::find<QListWidget>(view, "sidebar");
+        sidebar->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(told.focus().empty());
+        EXPECT_EQ(told.focus().back(), Orvessa::title(c.heard, language)) << "the last word is the section's";
+        const auto last = std::find_if(told.events.rbegin(), told.events.rend(),
+                                       [](const Told::Event& event) { return event.type == QAccessible::Focus; });
+        EXPECT_EQ(last->role, QAccessible::ListItem);
+        EXPECT_EQ(view.selected(), c.chosen);
+
+        // Away and back, as Shift+Tab and Tab do.
+        told.events.clear();
+        refresh->setFocus(Qt::BacktabFocusReason);
+        sidebar->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(told.focus().empty());
+        EXPECT_EQ(told.focus().back(), Orvessa::title(c.heard, language));
+        EXPECT_EQ(view.selected(), c.chosen);
     }
 }
 

@@ -1,6 +1,7 @@
 // The Locations screen on a store of test doubles: typed coordinates are read whole and strictly, a place
 // is saved once however often it is chosen, and a city search can be replaced, fail, or find nothing.
 #include "app/views/settings/LocationsView.hpp"
+#include "app/views/style/BusyButton.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Records/PrayerError.hpp"
@@ -440,7 +441,7 @@ TEST_F(LocationsViewTest, FoundPlacesAreNamedFromTheirPartsAndIncompleteOnesLeft
     ASSERT_EQ(harness.geocoder.queries, std::vector<std::string> {"berlin"}) << "trimmed";
     EXPECT_TRUE(view->searching());
     EXPECT_TRUE(find<QWidget>("searchProgress").isVisibleTo(view.get()));
-    EXPECT_FALSE(find<QPushButton>("search").isEnabled());
+    EXPECT_TRUE(find<Orvessa::BusyButton>("search").isBusy());
     harness.geocoder.answerSearch(0, {placemark("Berlin", "Mitte", "Germany"), placemark(std::nullopt, "Spree", "Germany"),
                                       placemark(std::nullopt, std::nullopt, "Germany"),
                                       placemark(std::nullopt, std::nullopt, std::nullopt),

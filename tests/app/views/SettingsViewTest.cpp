@@ -1,6 +1,7 @@
 // The settings form on a store of test doubles: every control writes its field and saves, conditional rows
 // follow the method, and the argument texts read as people expect in each language.
 #include "app/views/settings/SettingsView.hpp"
+#include "app/views/style/BusyButton.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
@@ -221,14 +222,14 @@ TEST_F(SettingsViewTest, TheTestResultAppearsOnlyAfterATestAndCanBeSelected)
 {
     open();
     EXPECT_FALSE(shown("testResult"));
-    auto& send = find<QPushButton>("sendTestNotification");
+    auto& send = find<Orvessa::BusyButton>("sendTestNotification");
     harness.notifications.center.answersLate = true;
     send.click();
     harness.executor.runAll();
     EXPECT_TRUE(store->testingNotification());
-    EXPECT_FALSE(send.isEnabled()) << "one test at a time";
+    EXPECT_TRUE(send.isBusy()) << "one test at a time";
     harness.settle();
-    EXPECT_TRUE(send.isEnabled());
+    EXPECT_FALSE(send.isBusy());
     auto& result = find<QLabel>("testResult");
     EXPECT_TRUE(result.isVisibleTo(view.get()));
     EXPECT_EQ(result.text().toStdString(), store->notificationTestText());
