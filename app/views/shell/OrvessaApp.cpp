@@ -266,8 +266,12 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
         applyLanguage(*window);
         window->resize(mainWindowSize);
         new AppAlert(store_, *window);
-        // Ctrl+, opens the settings window, as the desktop's preferences shortcut does elsewhere.
-        auto* settings = new QShortcut(QKeySequence::Preferences, window);
+        // The desktop's preferences key opens the settings window. Qt names that key on no Linux desktop,
+        // so there it is Ctrl+, as in the desktops' own applications; without it the window is out of reach.
+        auto* settings = new QShortcut(window);
+        const QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+        settings->setKeys(preferencesKeys.isEmpty() ? QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Comma)}
+                                                    : preferencesKeys);
         connect(settings, &QShortcut::activated, this, &OrvessaApp::openSettings);
         if (!probeInstalled_) {
             probeInstalled_ = true;

@@ -79,7 +79,8 @@ public:
     // flight finish as the program ends.
     void quit();
 
-    // The settings window, opened (or raised) on request.
+    // The settings window, opened (or raised) on request; the desktop's preferences key (Ctrl+,) in the
+    // main window asks for it.
     QWidget* openSettings();
     QWidget* settingsWindow() const { return settingsWindow_; }
 

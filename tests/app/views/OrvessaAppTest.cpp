@@ -119,6 +119,32 @@ TEST_F(OrvessaAppTest, TheScenesWithTheirIdentifiersAndSizes)
     EXPECT_EQ(app->openWindow("settings"), nullptr); // only "main" is a window scene
 }
 
+// The settings window has no button of its own: the desktop's preferences key in the main window opens it,
+// and again raises the one that is open. Qt names that key on no Linux desktop, so it is Ctrl+, there.
+TEST_F(OrvessaAppTest, CtrlCommaInTheMainWindowOpensTheSettingsWindow)
+{
+    open(manualPreferences());
+    QWidget* main = app->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    const auto press = [](QWidget* target, QKeyCombination key) {
+        QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &event);
+    };
+    press(main, Qt::Key_Comma); // without Ctrl, a comma is only a comma
+    EXPECT_EQ(app->settingsWindow(), nullptr);
+    press(main, Qt::CTRL | Qt::Key_Comma);
+    ASSERT_NE(app->settingsWindow(), nullptr);
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
+
+    QWidget* settings = app->settingsWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    press(main, Qt::CTRL | Qt::Key_Comma);
+    EXPECT_EQ(app->settingsWindow(), settings);
+    EXPECT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+}
+
 // The focus changes in one window, each with the name a screen reader says for it: Qt tells the reader of
 // a focus change as the widget receives its focus event.
 class FocusLog final : public QObject {
