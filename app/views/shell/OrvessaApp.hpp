@@ -87,9 +87,10 @@ public:
     // The tray panel window (created on first use) and the tray icon (null without a tray).
     QWidget* panelWindow();
     MenuView* menuView() const;
-    // Opens the panel near `near` (screen coordinates; the pointer when null) with the focus on its first
-    // control, or closes it. Escape closes it too, and so does another window taking the focus (not on
-    // Wayland). While a dialog blocks the whole application, that dialog comes to the front instead.
+    // Opens the panel near `near` (screen coordinates; the pointer when null; on Wayland the compositor
+    // places it) with the focus on its first control, or closes it. Escape closes it too, and so does
+    // another window taking the focus. While a dialog blocks the whole application, that dialog comes to
+    // the front instead.
     void togglePanel(QPoint near = QPoint());
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // The tray icon's text: the store's menu-bar title.
@@ -131,9 +132,7 @@ private:
     bool noticeGiven_ = false;
     bool mainWindowOpened_ = false;
     bool probeInstalled_ = false;
-    // Whether the panel closes when another window takes the focus, whether it has had the focus since it
-    // opened, and when it last closed because it lost it.
-    bool panelClosesOnLeaving_ = false;
+    // Whether the panel has had the focus since it opened, and when it last closed because it lost it.
     bool panelActivated_ = false;
     QElapsedTimer panelLeftAt_;
     std::unique_ptr<QWidget> paletteWatcher_;

@@ -14,8 +14,6 @@
 #include "tests/services/desktop/PrivateBus.hpp"
 
 #include <QAccessible>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -31,23 +29,6 @@ using namespace ShellTesting;
 using Orvessa::OrvessaApp;
 
 namespace {
-
-// A panel's StatusNotifierWatcher that takes every item (no moc needed: it reads the messages itself).
-class AcceptingWatcher final : public QDBusVirtualObject {
-public:
-    QStringList registered;
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.member() != QLatin1String("RegisterStatusNotifierItem")) {
-            return false;
-        }
-        registered << message.arguments().value(0).toString();
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString&) const override { return QString(); }
-};
 
 void pressQuitShortcut(QWidget* window)
 {
