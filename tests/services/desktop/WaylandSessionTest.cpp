@@ -168,6 +168,15 @@ protected:
         environment.insert("XDG_CACHE_HOME", path("cache"));
         environment.insert("XDG_SESSION_TYPE", "wayland");
         environment.insert("WAYLAND_DISPLAY", "orvessa-test");
+        // Qt's Wayland support leaves a few of the Wayland library's objects behind at its end, in any
+        // program; the leak checker of the sanitizer build is told so (other builds ignore this).
+        QFile suppressions(path("leaks.supp"));
+        suppressions.open(QIODevice::WriteOnly);
+        suppressions.write("leak:libwayland-client.so\n");
+        suppressions.close();
+        const QString leakOptions = environment.value("LSAN_OPTIONS");
+        environment.insert("LSAN_OPTIONS", (leakOptions.isEmpty() ? QString() : leakOptions + ":")
+                                               + "suppressions=" + path("leaks.supp"));
         weston.setProcessEnvironment(environment);
         weston.setProcessChannelMode(QProcess::MergedChannels);
         weston.setStandardOutputFile(path("weston.log"));
