@@ -266,8 +266,12 @@ QWidget* OrvessaApp::openWindow(const QString& identifier)
         applyLanguage(*window);
         window->resize(mainWindowSize);
         new AppAlert(store_, *window);
-        // Ctrl+, opens the settings window, as the desktop's preferences shortcut does elsewhere.
-        auto* settings = new QShortcut(QKeySequence::Preferences, window);
+        // The desktop's preferences key opens the settings window. Qt names that key on no Linux desktop,
+        // so there it is Ctrl+, as in the desktops' own applications; without it the window is out of reach.
+        auto* settings = new QShortcut(window);
+        const QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+        settings->setKeys(preferencesKeys.isEmpty() ? QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Comma)}
+                                                    : preferencesKeys);
         connect(settings, &QShortcut::activated, this, &OrvessaApp::openSettings);
         if (!probeInstalled_) {
             probeInstalled_ = true;
@@ -318,8 +322,7 @@ bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowActivate) {
             panelActivated_ = true;
         }
-        if (event->type() == QEvent::WindowDeactivate && panelClosesOnLeaving_ && panelActivated_
-            && panel_->isVisible()) {
+        if (event->type() == QEvent::WindowDeactivate && panelActivated_ && panel_->isVisible()) {
             panel_->hide();
             panelActivated_ = false;
             panelLeftAt_.start();
@@ -383,14 +386,14 @@ QWidget* OrvessaApp::panelWindow()
 {
     if (!panel_) {
         // A small tool window, not a popup: Qt leaves popups out of the windows it shows screen readers and
-        // never activates them, so a reader would not hear the panel open. On X11 (anywhere but Wayland) it
-        // is frameless and closes when the user clicks elsewhere, which takes the focus from it, as a tray
-        // menu does. Wayland gives popups only to windows that have a parent; there the panel has always
-        // been a framed tool window that stays until it is closed, and it still is.
+        // never activates them, so a reader would not hear the panel open. It closes when the user clicks
+        // elsewhere, which takes the focus from it, as a tray menu does; so it is never left open behind
+        // another window, where the tray's next click would only close it. On Wayland a program can neither
+        // place its windows nor keep them on top: the compositor puts the panel where it puts any new
+        // window, so there it keeps a frame that names it and lets the user move or close it.
         const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-        panelClosesOnLeaving_ = !wayland;
         auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint
-                                                | (panelClosesOnLeaving_ ? Qt::FramelessWindowHint : Qt::Widget));
+                                                | (wayland ? Qt::Widget : Qt::FramelessWindowHint));
         window->setObjectName(QStringLiteral("menuPanel"));
         window->setWindowTitle(QStringLiteral("Orvessa"));
         auto* layout = new QVBoxLayout(window);

@@ -79,16 +79,18 @@ public:
     // flight finish as the program ends.
     void quit();
 
-    // The settings window, opened (or raised) on request.
+    // The settings window, opened (or raised) on request; the desktop's preferences key (Ctrl+,) in the
+    // main window asks for it.
     QWidget* openSettings();
     QWidget* settingsWindow() const { return settingsWindow_; }
 
     // The tray panel window (created on first use) and the tray icon (null without a tray).
     QWidget* panelWindow();
     MenuView* menuView() const;
-    // Opens the panel near `near` (screen coordinates; the pointer when null) with the focus on its first
-    // control, or closes it. Escape closes it too, and so does another window taking the focus (not on
-    // Wayland). While a dialog blocks the whole application, that dialog comes to the front instead.
+    // Opens the panel near `near` (screen coordinates; the pointer when null; on Wayland the compositor
+    // places it) with the focus on its first control, or closes it. Escape closes it too, and so does
+    // another window taking the focus. While a dialog blocks the whole application, that dialog comes to
+    // the front instead.
     void togglePanel(QPoint near = QPoint());
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // The tray icon's text: the store's menu-bar title.
@@ -130,9 +132,7 @@ private:
     bool noticeGiven_ = false;
     bool mainWindowOpened_ = false;
     bool probeInstalled_ = false;
-    // Whether the panel closes when another window takes the focus, whether it has had the focus since it
-    // opened, and when it last closed because it lost it.
-    bool panelClosesOnLeaving_ = false;
+    // Whether the panel has had the focus since it opened, and when it last closed because it lost it.
     bool panelActivated_ = false;
     QElapsedTimer panelLeftAt_;
     std::unique_ptr<QWidget> paletteWatcher_;

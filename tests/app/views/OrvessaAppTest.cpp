@@ -14,8 +14,6 @@
 #include "tests/services/desktop/PrivateBus.hpp"
 
 #include <QAccessible>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -31,23 +29,6 @@ using namespace ShellTesting;
 using Orvessa::OrvessaApp;
 
 namespace {
-
-// A panel's StatusNotifierWatcher that takes every item (no moc needed: it reads the messages itself).
-class AcceptingWatcher final : public QDBusVirtualObject {
-public:
-    QStringList registered;
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.member() != QLatin1String("RegisterStatusNotifierItem")) {
-            return false;
-        }
-        registered << message.arguments().value(0).toString();
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString&) const override { return QString(); }
-};
 
 void pressQuitShortcut(QWidget* window)
 {
@@ -117,6 +98,32 @@ TEST_F(OrvessaAppTest, TheScenesWithTheirIdentifiersAndSizes)
     EXPECT_EQ(settings->size(), QSize(620, 650));
     EXPECT_EQ(settings->windowTitle(), "Settings");
     EXPECT_EQ(app->openWindow("settings"), nullptr); // only "main" is a window scene
+}
+
+// The settings window has no button of its own: the desktop's preferences key in the main window opens it,
+// and again raises the one that is open. Qt names that key on no Linux desktop, so it is Ctrl+, there.
+TEST_F(OrvessaAppTest, CtrlCommaInTheMainWindowOpensTheSettingsWindow)
+{
+    open(manualPreferences());
+    QWidget* main = app->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    const auto press = [](QWidget* target, QKeyCombination key) {
+        QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &event);
+    };
+    press(main, Qt::Key_Comma); // without Ctrl, a comma is only a comma
+    EXPECT_EQ(app->settingsWindow(), nullptr);
+    press(main, Qt::CTRL | Qt::Key_Comma);
+    ASSERT_NE(app->settingsWindow(), nullptr);
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
+
+    QWidget* settings = app->settingsWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    press(main, Qt::CTRL | Qt::Key_Comma);
+    EXPECT_EQ(app->settingsWindow(), settings);
+    EXPECT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
 }
 
 // The focus changes in one window, each with the name a screen reader says for it: Qt tells the reader of

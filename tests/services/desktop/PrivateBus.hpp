@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -67,3 +69,22 @@ inline void waitForMatchRules(const QDBusConnection& connection)
 {
     connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
 }
+
+// A panel's StatusNotifierWatcher that takes every item (no moc needed: it reads the messages itself).
+// Serve it at /StatusNotifierWatcher under the name org.kde.StatusNotifierWatcher.
+class AcceptingWatcher final : public QDBusVirtualObject {
+public:
+    // The bus names the items registered with, in order.
+    QStringList registered;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("RegisterStatusNotifierItem")) {
+            return false;
+        }
+        registered << message.arguments().value(0).toString();
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return QString(); }
+};
