@@ -83,14 +83,11 @@ bool windowManagerRuns(xcb_connection_t* connection, xcb_window_t root)
 
 bool placedByWindowManager(const QWidget& window, PositionSource source)
 {
+    if (source != PositionSource::displayServer) {
+        return source == PositionSource::none;
+    }
     const QWindow* handle = window.windowHandle();
     xcb_connection_t* connection = x11Connection();
-    if (source == PositionSource::program) {
-        return false;
-    }
-    if (source == PositionSource::none) {
-        return true;
-    }
     if (handle == nullptr || handle->handle() == nullptr || connection == nullptr) {
         return true;
     }
