@@ -20,6 +20,7 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QKeySequence>
 #include <QPainter>
 #include <QScreen>
@@ -322,10 +323,8 @@ bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowActivate) {
             panelActivated_ = true;
         }
-        if (event->type() == QEvent::WindowDeactivate && panelActivated_ && panel_->isVisible()) {
-            panel_->hide();
-            panelActivated_ = false;
-            panelLeftAt_.start();
+        if (event->type() == QEvent::WindowDeactivate && panelActivated_) {
+            panelLeft();
         }
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
@@ -417,6 +416,16 @@ QWidget* OrvessaApp::panelWindow()
         });
         applyLanguage(*window);
         panel_ = window;
+        if (wayland) {
+            // Qt on Wayland tells activations only as they stand once the compositor has answered: a panel
+            // that gets the focus and loses it to another program in between is never told of either, and
+            // the application is only told that none of its windows has the focus now.
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+                if (focus == nullptr) {
+                    panelLeft();
+                }
+            });
+        }
     }
     return panel_;
 }
@@ -465,6 +474,16 @@ void OrvessaApp::togglePanel(QPoint near)
         first = first->nextInFocusChain();
     }
     first->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void OrvessaApp::panelLeft()
+{
+    if (!panel_ || !panel_->isVisible()) {
+        return;
+    }
+    panel_->hide();
+    panelActivated_ = false;
+    panelLeftAt_.start();
 }
 
 void OrvessaApp::closePanel()

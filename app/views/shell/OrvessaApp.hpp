@@ -116,6 +116,9 @@ private:
     void applyLanguage(QWidget& window);
     void placePanel(QPoint near);
     void closePanel();
+    // The panel lost the focus to another window: it closes, and the tray's click that took the focus
+    // does not open it again.
+    void panelLeft();
     void updateTray();
     void updateTrayTexts();
     void noticeIfOutOfReach();
