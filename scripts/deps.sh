@@ -11,11 +11,11 @@ packages=(
   nlohmann-json3-dev libplist-dev libpugixml-dev uuid-dev
   python3 python3-icalendar
   qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-qpa-plugins qt6-wayland
-  qt6-positioning-dev libqt6positioning6-plugins libglib2.0-dev zlib1g-dev libxcb1-dev xvfb
+  qt6-positioning-dev libqt6positioning6-plugins libglib2.0-dev zlib1g-dev libxcb1-dev libxcb-xtest0-dev xvfb
   fonts-materialdesignicons-webfont fonts-dejavu-core
   dbus dbus-daemon dbus-bin dbus-session-bus-common
   desktop-file-utils
-  openbox weston xwayland
+  openbox metacity mutter weston xwayland
 )
 
 missing=()

@@ -27,7 +27,7 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-std::optional<ShownPosition> askTheServer(xcb_connection_t* connection, const QWindow& handle)
+std::optional<ShownPosition> askTheServer(xcb_connection_t* connection, const QWidget& window, const QWindow& handle)
 {
     // Requests on one connection are answered in order: the answers below also follow every request of
     // ours that went before, a move of our own included.
@@ -50,11 +50,7 @@ std::optional<ShownPosition> askTheServer(xcb_connection_t* connection, const QW
     // The server counts device pixels from its root window's corner; the window's position, its frame and
     // every placement are in Qt's device-independent units, which differ on a scaled desktop.
     const QPoint device(onRoot->dst_x, onRoot->dst_y);
-    const std::size_t own = screenIndex(handle.screen());
-    const QPoint shown = fromDevicePixels(device, screenAreas(), own);
-    const QMargins frame = handle.frameMargins();
-    const QPoint position(shown.x() - frame.left(), shown.y() - frame.top());
-    return ShownPosition {device, position, attributes->map_state == XCB_MAP_STATE_VIEWABLE};
+    return ShownPosition {device, positionAt(window, device), attributes->map_state == XCB_MAP_STATE_VIEWABLE};
 }
 
 bool windowManagerRuns(xcb_connection_t* connection, xcb_window_t root)
@@ -99,6 +95,50 @@ bool placedByWindowManager(const QWidget& window, PositionSource source)
     return tree->parent != tree->root || windowManagerRuns(connection, tree->root);
 }
 
+EventPosition eventPosition(const QWidget& window, const QByteArray& eventType, const void* message)
+{
+    const QWindow* handle = window.windowHandle();
+    xcb_connection_t* connection = x11Connection();
+    if (eventType != "xcb_generic_event_t" || message == nullptr || handle == nullptr || connection == nullptr) {
+        return {};
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    switch (event->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+        return {true, std::nullopt};
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->window != id) {
+            return {};
+        }
+        const QPoint corner(configure->x + configure->border_width, configure->y + configure->border_width);
+        // A window manager's notice is sent on the window's behalf and counts from the root window; the
+        // server's own counts from the parent, which is the root only where no frame holds the window.
+        if ((event->response_type & 0x80) != 0) {
+            return {true, corner};
+        }
+        const ReplyPointer<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+        if (tree && tree->parent == tree->root) {
+            return {true, corner};
+        }
+        return {true, std::nullopt};
+    }
+    default:
+        return {};
+    }
+}
+
+QPoint positionAt(const QWidget& window, QPoint devicePixels)
+{
+    const QWindow* handle = window.windowHandle();
+    const QPoint shown = fromDevicePixels(devicePixels, screenAreas(), screenIndex(handle ? handle->screen() : window.screen()));
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    return {shown.x() - frame.left(), shown.y() - frame.top()};
+}
+
 QPoint devicePixelsOf(const QWidget& window, QPoint position)
 {
     const QWindow* handle = window.windowHandle();
@@ -126,7 +166,7 @@ std::optional<ShownPosition> shownPosition(const QWidget& window, PositionSource
     switch (source) {
     case PositionSource::displayServer:
         if (xcb_connection_t* connection = x11Connection()) {
-            return askTheServer(connection, *handle);
+            return askTheServer(connection, window, *handle);
         }
         break;
     case PositionSource::program:

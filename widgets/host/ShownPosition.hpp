@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 
 #include <optional>
@@ -46,6 +47,20 @@ std::optional<ShownPosition> shownPosition(const QWidget& window, PositionSource
 // its screen. Without one, a window is mapped exactly where the program put it. Never where the program
 // places its windows itself; always where nobody tells.
 bool placedByWindowManager(const QWidget& window, PositionSource source);
+
+// What a native event of `window` (as QWidget::nativeEvent hands it over) tells of where it is shown.
+struct EventPosition {
+    // It was moved, mapped or put into a frame: worth a look at where it is now.
+    bool worthALook = false;
+    // Where the event puts its corner on the screen (device pixels), where the event says: the window
+    // manager's notice of a move, or the server's of a window that hangs in no frame.
+    std::optional<QPoint> devicePixels;
+};
+EventPosition eventPosition(const QWidget& window, const QByteArray& eventType, const void* message);
+
+// Where `window` is shown (its frame's corner, in Qt's units, as QWidget::pos() tells it) when the display
+// server has its own corner at `devicePixels`.
+QPoint positionAt(const QWidget& window, QPoint devicePixels);
 
 // Where Qt puts `position` (its units) of `window` on the display server, in device pixels.
 QPoint devicePixelsOf(const QWidget& window, QPoint position);

@@ -64,6 +64,10 @@ void installShownProbe(Host& host)
 {
     if (std::getenv("ORVESSA_WIDGET_HOST_PROBE") != nullptr) {
         new FirstPaints(host);
+        QObject::connect(&host, &Host::placedAnew, &host, [&host] {
+            std::printf("widgets-placed %zu\n", host.windows().size());
+            std::fflush(stdout);
+        });
     }
 }
 

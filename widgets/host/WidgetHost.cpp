@@ -139,6 +139,7 @@ WidgetWindow* Host::createWindow(const Placement& placement)
     connect(window, &WidgetWindow::reloadNeeded, this, [this, window] { reload(window); });
     connect(window, &WidgetWindow::linkActivated, this, [this](const QString& url) { opener_(url); });
     connect(window, &WidgetWindow::moved, this, [this] { save(); });
+    connect(window, &WidgetWindow::arrived, this, &Host::checkPlacedAnew);
     connect(window, &WidgetWindow::removeRequested, this, [this, window] { removeWidget(window); });
     connect(window, &WidgetWindow::galleryRequested, this, &Host::showGallery);
     window->setRedacted(locked_);
@@ -164,6 +165,11 @@ void Host::watchScreen(QScreen* screen)
 
 void Host::screensChanged()
 {
+    // At once, not with the check below: the window manager may move a widget onto the screens that are
+    // left before the host looks again, and that is not the user's move.
+    for (WidgetWindow* window : windows_) {
+        window->screensChanging();
+    }
     if (screensCheckPending_) {
         return;
     }
@@ -175,7 +181,17 @@ void Host::screensChanged()
         for (WidgetWindow* window : windows_) {
             keepOnScreen(window);
         }
+        placingAnew_ = true;
+        checkPlacedAnew();
     });
+}
+
+void Host::checkPlacedAnew()
+{
+    if (placingAnew_ && std::all_of(windows_.begin(), windows_.end(), [](const WidgetWindow* window) { return window->hasArrived(); })) {
+        placingAnew_ = false;
+        emit placedAnew();
+    }
 }
 
 void Host::removeWidget(WidgetWindow* window)

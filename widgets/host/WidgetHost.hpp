@@ -116,6 +116,8 @@ public slots:
 signals:
     // The last widget is gone and the gallery is closed: nothing is left to show.
     void empty();
+    // After a change of the screens, every widget is shown whole again, where the host put it.
+    void placedAnew();
 
 private:
     WidgetWindow* createWindow(const Placement& placement);
@@ -124,6 +126,7 @@ private:
     // Looks at every widget again once the screens have settled (several changes come together).
     void screensChanged();
     void watchScreen(QScreen* screen);
+    void checkPlacedAnew();
     void reload(WidgetWindow* window);
     void save();
     void waitForSaves();
@@ -149,6 +152,7 @@ private:
     bool locked_ = false;
     PositionSource positions_ = positionSource();
     bool screensCheckPending_ = false;
+    bool placingAnew_ = false; // the screens changed: placedAnew is told once every widget has arrived
     QString saveError_;
     std::optional<platform::StorageError> saveFailure_; // the storage error behind saveError_, when it was one
     std::uint64_t saves_ = 0;    // saves handed to the background writer so far

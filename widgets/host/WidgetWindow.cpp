@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -198,6 +199,7 @@ void WidgetWindow::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         pressPosition_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
         dragging_ = false;
+        systemMoveAsked_ = false;
         inHand_ = false;
     }
 }
@@ -213,10 +215,14 @@ void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
     }
     dragging_ = true;
     inHand_ = true;
-    // Compositors that do not let clients place their own windows move them for us.
-    if (windowHandle() && windowHandle()->startSystemMove()) {
-        pressPosition_.reset();
-        return;
+    // The window manager moves the window for us where there is one (and compositors that do not let clients
+    // place their own windows must): it takes the pointer, and no further motion comes here. Motion that still
+    // comes means it did not take the drag, and the window follows the pointer itself.
+    if (!systemMoveAsked_) {
+        systemMoveAsked_ = true;
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            return;
+        }
     }
     move(target);
 }
@@ -239,10 +245,19 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void WidgetWindow::showAt(QPoint position)
 {
+    if (settledAt_ && target_ == position) {
+        // Already there: looking again would take a move the user made a moment ago for the window manager's.
+        return;
+    }
     target_ = position;
     settledAt_.reset();
     inHand_ = false;
-    move(position);
+    {
+        // Qt tells of the move (and of a change of screen) while it makes it, before it has asked the display
+        // server for it: where the window is meanwhile is where it was.
+        const QScopedValueRollback placing(placing_, true);
+        move(position);
+    }
     // Already there (a move to where it is asks nothing of the server), or there at once without a window
     // manager: no event may come to say so.
     takeShownPosition();
@@ -258,29 +273,56 @@ void WidgetWindow::setVisible(bool visible)
     }
 }
 
-bool WidgetWindow::isAtPlacement() const
+void WidgetWindow::screensChanging()
 {
-    const QPoint placed = placement_.position;
-    return target_ == placed && onScreenPosition(QRect(placed, size()), wholeAreas(screenAreas())) == placed;
+    if (settledAt_ && target_
+        && onScreenPosition(QRect(*target_, size()), wholeAreas(screenAreas())) == *target_) {
+        // Still whole on the screens there are: no window manager moves it for the change.
+        return;
+    }
+    // The window manager may move the window onto the screens that are left, and the host places it anew
+    // once they have settled: nothing the window passes through until then is the user's, nor is where it
+    // stands now, should the window manager have yet to move it.
+    target_.reset();
+    settledAt_.reset();
+    inHand_ = false;
 }
 
 void WidgetWindow::takeShownPosition()
 {
-    if (!isVisible()) {
+    takeShownPosition(std::nullopt);
+}
+
+void WidgetWindow::takeShownPosition(std::optional<QPoint> toldDevicePixels)
+{
+    if (placing_ || !isVisible()) {
         // Not shown: hiding it hands the window back to the root window, which is no move either.
         return;
     }
-    const std::optional<ShownPosition> shown = shownPosition(*this, positions_);
+    std::optional<ShownPosition> shown = shownPosition(*this, positions_);
     if (!shown || !shown->viewable) {
         return;
     }
+    if (toldDevicePixels) {
+        // Where the event put it, which may be behind the server by moves whose events follow: taken in the
+        // order they were made, a window that landed where the host put it has arrived before the user moves
+        // it on.
+        shown->devicePixels = *toldDevicePixels;
+        shown->position = positionAt(*this, *toldDevicePixels);
+    }
     if (!settledAt_ && !inHand_) {
+        if (!target_) {
+            // The screens changed and the host has yet to place it anew.
+            return;
+        }
         if (!placedByWindowManager(*this, positions_)) {
             // Mapped where it was put, and only another program moves it from there; the move may come before
             // the host's first look.
-            settledAt_ = devicePixelsOf(*this, target_);
-        } else if (shown->position == target_) {
+            settledAt_ = devicePixelsOf(*this, *target_);
+            emit arrived();
+        } else if (shown->position == *target_) {
             settledAt_ = shown->devicePixels;
+            emit arrived();
             return;
         } else {
             // The window manager chose another place when it mapped the window, or has yet to move it there:
@@ -291,15 +333,19 @@ void WidgetWindow::takeShownPosition()
     if (settledAt_ == shown->devicePixels) {
         return;
     }
-    // A widget shown aside, or one whose screen has just gone, is moved by the window manager onto the
-    // screens that are left: that is no new place the user chose, and the placement waits for its screen.
-    const bool chosen = inHand_ || isAtPlacement();
+    const bool wasOnItsWay = !settledAt_;
+    // Once the window is where the host put it, only the user moves it: by a drag on the widget, or through
+    // the window manager (a drag with a modifier, the keyboard, a snapping shortcut), wherever it goes on
+    // the way, past an edge or off every screen. Whatever the window is shown on, aside from its place or
+    // not, the place where a move ends is the user's.
     settledAt_ = shown->devicePixels;
     target_ = shown->position;
-    inHand_ = false;
-    if (chosen && placement_.position != shown->position) {
+    if (placement_.position != shown->position) {
         placement_.position = shown->position;
         emit moved(shown->position);
+    }
+    if (wasOnItsWay) {
+        emit arrived();
     }
 }
 
@@ -317,6 +363,21 @@ void WidgetWindow::moveEvent(QMoveEvent* event)
     // Qt's own idea of the position may be one the window passed through while its window manager framed
     // it: where the window is, the display server says.
     takeShownPosition();
+}
+
+bool WidgetWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // Qt tells no move when a window lands where the host put it (it took the move for done when it asked
+    // for it), nor when the server's events are only catching up with it: the display server's own events
+    // say when the window has moved.
+    const EventPosition told = eventPosition(*this, eventType, message);
+    if (told.devicePixels) {
+        takeShownPosition(told.devicePixels);
+    } else if (told.worthALook) {
+        // Mapped, framed, or moved within a frame: looked at once Qt has handled the event.
+        QMetaObject::invokeMethod(this, qOverload<>(&WidgetWindow::takeShownPosition), Qt::QueuedConnection);
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 PrayerCore::AppLanguage WidgetWindow::language() const

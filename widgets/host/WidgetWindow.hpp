@@ -70,6 +70,14 @@ public:
     // Who tells where the window is shown; the platform's own source until set.
     void setPositionSource(PositionSource source) { positions_ = source; }
 
+    // The screens are changing: the window manager may move the window onto the ones that are left, which is
+    // no move of the user's. Nothing is taken as a move until the host shows the window anew (showAt).
+    void screensChanging();
+
+    // Whether the window is shown where the host put it, or where the user moved it since: not while the
+    // window manager frames and places it, nor between a change of the screens and the host's placing it anew.
+    bool hasArrived() const { return settledAt_.has_value(); }
+
     // Looks where the display server shows the window now, for a move whose event has not reached the window
     // yet; emits moved when the user or the window manager moved it (see below).
     void takeShownPosition();
@@ -78,6 +86,8 @@ signals:
     void reloadNeeded();
     void linkActivated(const QString& url);
     void moved(const QPoint& position);
+    // The window is shown where the host put it (hasArrived() became true).
+    void arrived();
     void removeRequested();
     void galleryRequested();
 
@@ -87,28 +97,34 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // As takeShownPosition(), with the window's corner where an event of the display server put it (device
+    // pixels) instead of where the server has it now.
+    void takeShownPosition(std::optional<QPoint> toldDevicePixels);
     void showEntry(std::size_t index);
     void schedule();
     void applyRedaction();
     void updateName();
-    // Whether the window is shown at its placement, and the placement lies whole on the screens there are now.
-    bool isAtPlacement() const;
     PrayerCore::AppLanguage language() const;
 
     Placement placement_;
-    // Only the user or the window manager moves a widget that is shown where the host put it. Until it is
-    // shown there, on the screen, it is on its way: mapped, framed and placed by the window manager, or
-    // moved by the host; nothing it passes through is a move. Once it is there, a move is any change of its
-    // device pixels, which alone tell a move from Qt mapping an unmoved window anew when the screens change.
-    QPoint target_;                    // where the host put it, or where a move took it (Qt's units)
+    // Only the user moves a widget that is shown where the host put it, directly or through the window
+    // manager. Until it is shown there, on the screen, it is on its way: mapped, framed and placed by the
+    // window manager, moved by the host, or moved by the window manager because the screens changed; nothing
+    // it passes through is a move. Once it is there, a move is any change of its device pixels, which alone
+    // tell a move from Qt mapping an unmoved window anew when the screens change.
+    std::optional<QPoint> target_;     // where the host put it, or where a move took it (Qt's units); none
+                                       // while the screens change, until the host places it anew
     std::optional<QPoint> settledAt_;  // its device pixels once it is there; none while on its way
     PositionSource positions_ = positionSource();
-    // The user is dragging the window: wherever it goes is the user's choice, even on its way or shown aside.
+    // The user started a drag on the window since the host last placed it: wherever it goes is the user's
+    // choice, even on its way (a window manager that put it elsewhere when mapping it).
     bool inHand_ = false;
+    bool placing_ = false; // the host is moving it: Qt's events meanwhile tell of the move Qt has yet to make
     std::shared_ptr<const platform::Clock> clock_;
     std::shared_ptr<const WidgetKit::WidgetConfiguration> configuration_;
     WidgetKit::AnyTimeline timeline_;
@@ -121,6 +137,7 @@ private:
     bool reloadRequested_ = false;
     std::optional<QPoint> pressPosition_;
     bool dragging_ = false;
+    bool systemMoveAsked_ = false; // the window manager was asked to move the window for this press
     std::function<PrayerCore::AppLanguage()> language_;
 };
 
