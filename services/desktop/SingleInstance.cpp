@@ -110,18 +110,29 @@ Answer handOver(const QByteArray& path, const QByteArray& packet, int timeoutMs)
     }
     return Answer::taken;
 }
-} // namespace
 
-QString SingleInstance::defaultFolder(const QString& name)
+// Hands the packet over like handOver, and tries a copy that takes nothing now again until
+// busyPatienceMs have passed: `busy` only for a copy that stayed so.
+Answer offer(const QByteArray& path, const QByteArray& packet, int timeoutMs)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
-        && fitsSocketAddress(runtime, name)) {
-        return runtime;
+    constexpr int patienceMs = SingleInstance::busyPatienceMs;
+    constexpr int retryMs = SingleInstance::busyRetryMs;
+    QElapsedTimer patience;
+    patience.start();
+    for (;;) {
+        const Answer answer = handOver(path, packet, timeoutMs);
+        if (answer != Answer::busy || patience.elapsed() + retryMs > patienceMs) {
+            return answer;
+        }
+        QThread::msleep(retryMs);
     }
-    // Without a runtime folder (or one too deep for a socket's path): a folder of our own in our own cache
-    // folder. A shared folder such as /tmp would let another user create the folder first and put a socket
-    // there in our name.
+}
+
+// A folder of our own in our own cache folder, created on demand; empty when there is none fit for the
+// socket `name`. A shared folder such as /tmp would let another user create the folder first and put a
+// socket there in our name.
+QString cacheFolder(const QString& name)
+{
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
         const QString home = QDir::homePath();
@@ -145,14 +156,27 @@ QString SingleInstance::defaultFolder(const QString& name)
     return isPrivateFolder(fallback) ? fallback : QString();
 }
 
+} // namespace
+
+QString SingleInstance::defaultFolder(const QString& name)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
+        && fitsSocketAddress(runtime, name)) {
+        return runtime;
+    }
+    // Without a runtime folder (or one too deep for a socket's path).
+    return cacheFolder(name);
+}
+
 SingleInstance::SingleInstance(QString name, QString folder, std::filesystem::path lockFile, QObject* parent)
-    : QObject(parent), lockFile_(std::move(lockFile))
+    : QObject(parent), name_(std::move(name)), lockFile_(std::move(lockFile)), folderChosen_(folder.isEmpty())
 {
     if (folder.isEmpty()) {
-        folder = defaultFolder(name);
+        folder = defaultFolder(name_);
     }
     if (!folder.isEmpty()) {
-        socketPath_ = socketPathIn(folder, name);
+        socketPath_ = socketPathIn(folder, name_);
     }
 }
 
@@ -184,6 +208,34 @@ SingleInstance::Role SingleInstance::startSocket(const QString& message, int tim
     if (socketPath_.isEmpty()) {
         return Role::failed;
     }
+    const QByteArray packet = SingleInstanceMessage::encode(message, activationToken);
+    if (const std::optional<Role> role = startAt(packet, timeoutMs)) {
+        return *role;
+    }
+    // The start lock cannot be opened: a file of another user's (left by a copy run with su, which keeps
+    // the runtime folder), one without permissions, a folder, a link to nowhere. Every copy of ours finds
+    // it so until the session ends, so every copy moves on the same way, to the folder in the cache, and
+    // they meet there as they would have in the runtime folder.
+    const QString fallback = folderChosen_ ? cacheFolder(name_) : QString();
+    if (fallback.isEmpty() || fallback == QFileInfo(socketPath_).path()) {
+        return Role::failed;
+    }
+    // A copy that listens in the runtime folder all the same (one that started before the lock became
+    // unopenable, or of an earlier version that did not move on) is the running copy: it gets the message,
+    // or, too busy to take it, is reported; a second copy beside it would write the same files. A socket
+    // nobody listens on, or one we may not reach (another user's), is passed over.
+    switch (offer(QFile::encodeName(socketPath_), packet, timeoutMs)) {
+    case Answer::taken: return Role::secondary;
+    case Answer::busy: return Role::busy;
+    case Answer::nobody:
+    case Answer::unknown: break;
+    }
+    socketPath_ = socketPathIn(fallback, name_);
+    return startAt(packet, timeoutMs).value_or(Role::failed);
+}
+
+std::optional<SingleInstance::Role> SingleInstance::startAt(const QByteArray& packet, int timeoutMs)
+{
     // The start lock lives beside the socket, in the folder chosen for both; it never makes one.
     if (!QFileInfo(QFileInfo(socketPath_).path()).isDir()) {
         return Role::failed;
@@ -198,30 +250,16 @@ SingleInstance::Role SingleInstance::startSocket(const QString& message, int tim
     switch (lock.state()) {
     case InstanceLock::State::held: break;
     case InstanceLock::State::taken: return Role::busy;
-    case InstanceLock::State::unavailable: return Role::failed;
+    case InstanceLock::State::unavailable: return std::nullopt;
     }
 
-    const QByteArray path = QFile::encodeName(socketPath_);
-    const QByteArray packet = SingleInstanceMessage::encode(message, activationToken);
-    QElapsedTimer patience;
-    patience.start();
-    for (;;) {
-        const Answer answer = handOver(path, packet, timeoutMs);
-        if (answer == Answer::taken) {
-            return Role::secondary;
-        }
-        if (answer == Answer::nobody) {
-            break;
-        }
-        if (answer == Answer::unknown) {
-            return Role::failed;
-        }
-        // A copy runs but takes nothing now (stopped, or busy with its full queue). It keeps its socket:
-        // removing it would start a second copy beside it.
-        if (patience.elapsed() + busyRetryMs > busyPatienceMs) {
-            return Role::busy;
-        }
-        QThread::msleep(busyRetryMs);
+    // A copy that runs but takes nothing now (stopped, or busy with its full queue) keeps its socket:
+    // removing it would start a second copy beside it.
+    switch (offer(QFile::encodeName(socketPath_), packet, timeoutMs)) {
+    case Answer::taken: return Role::secondary;
+    case Answer::busy: return Role::busy;
+    case Answer::unknown: return Role::failed;
+    case Answer::nobody: break;
     }
 
     // Nobody listens: whatever is at the path was left by a copy that ended without removing its socket.

@@ -25,6 +25,10 @@ namespace platform {
 // next start, but only when nobody listens on it: a running copy that is too busy or stopped to take the
 // connection (its queue full) is waited for briefly and then reported, never replaced.
 //
+// Where the start lock in the runtime folder cannot be opened (another user's file, a folder in its
+// place, ...), every copy finds it so and uses the folder in the cache instead, where they meet the same
+// way; a copy that listens in the runtime folder all the same still gets the message there.
+//
 // The socket cannot always be had: no usable folder for it, a path too long for a socket address. So a
 // copy also holds a lock for its whole life on a file of its own (InstanceLock), in a folder it must be
 // able to write anyway; a later copy that cannot reach the first through the socket still finds its lock
@@ -39,8 +43,9 @@ public:
     // arrives as an empty token.
     static constexpr int maximumTokenBytes = SingleInstanceMessage::maximumTokenBytes;
 
-    // `name` names the socket inside `folder`; by default the folder is defaultFolder(name). The copy that
-    // runs holds the lock on `lockFile`; without one, the socket alone decides.
+    // `name` names the socket inside `folder`; by default the folder is defaultFolder(name), given up for
+    // the one in the cache when its start lock cannot be opened (never a folder that was given). The copy
+    // that runs holds the lock on `lockFile`; without one, the socket alone decides.
     explicit SingleInstance(QString name = QStringLiteral("orvessa"), QString folder = QString(),
                             std::filesystem::path lockFile = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -66,7 +71,8 @@ public:
     // at the same moment), and tries a copy that does not take it again for busyPatienceMs.
     Role start(const QString& message, int timeoutMs = 1000, const QString& activationToken = QString());
 
-    // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder.
+    // The socket's path ("<folder>/<name>.socket"); empty when there is no usable folder. After start(),
+    // the one in the folder where this copy listens or handed its message over.
     const QString& socketPath() const { return socketPath_; }
     // The default folder for the socket `name`: $XDG_RUNTIME_DIR when it is an absolute path to a folder,
     // else "orvessa-instance" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache), created on
@@ -82,11 +88,17 @@ signals:
 
 private:
     Role startSocket(const QString& message, int timeoutMs, const QString& activationToken);
+    // Becomes the first copy at socketPath_ or hands the packet over there; nothing when the start lock
+    // beside it cannot be opened.
+    std::optional<Role> startAt(const QByteArray& packet, int timeoutMs);
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
 
+    QString name_;
     QString socketPath_;
     std::filesystem::path lockFile_;
+    // Whether the folder was chosen here rather than given, and so may be given up for another.
+    bool folderChosen_;
     std::unique_ptr<QLocalServer> server_;
     std::optional<platform::InstanceLock> lock_;
 };

@@ -1,12 +1,14 @@
 #include "services/desktop/SingleInstance.hpp"
 
 #include "tests/platform/storage/LockHolder.hpp"
+#include "tests/platform/storage/OrdinaryUser.hpp"
 #include "tests/platform/storage/TemporaryFolder.hpp"
 #include "tests/services/desktop/ChildProcess.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -401,56 +403,199 @@ TEST_F(SingleInstanceTest, AStartLockThatNoCopyHoldsKeepsNoStartOut)
     }
 }
 
-// Ten copies started at the same moment: one runs, and the nine others hand it their links. The copies are
-// children of the test; a start runs no event loop, so they use none.
+// Ten copies started at the same moment: one runs, and the nine others hand it their links. So they do
+// when the start lock in the runtime folder cannot be opened, and all of them move on to the folder in the
+// cache, making it together. The copies are children of the test; a start runs no event loop, so they
+// use none.
 TEST_F(SingleInstanceTest, TenCopiesStartedAtOnceLeaveOneRunning)
 {
     application();
+    namespace fs = std::filesystem;
     constexpr int copies = 10;
-    // The copies wait for `go` to close, each tells its role on `roles`, and ends when `done` closes:
-    // the one that runs stays until all have spoken.
-    int go[2], roles[2], done[2];
-    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(roles, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
-    std::vector<std::unique_ptr<ChildProcess>> children;
-    for (int i = 0; i < copies; ++i) {
-        children.push_back(std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
-            ::close(go[1]);
-            ::close(roles[0]);
-            ::close(done[1]);
-            char byte = 0;
-            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            SingleInstance copy(QStringLiteral("orvessa"), path());
-            // Patience for a loaded machine: what is tested is that they meet, not how fast.
-            const char role = char(copy.start(QStringLiteral("orvessa://today"), 10000));
-            if (::write(roles[1], &role, 1) != 1)
-                return 1;
-            while (::read(done[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            return 0;
-        }));
-        ASSERT_TRUE(children.back()->started());
+    const fs::path runtime = folder.path() / "runtime";
+    const fs::path cache = folder.path() / "cache";
+    for (const bool lockBlocked : {false, true}) {
+        SCOPED_TRACE(lockBlocked ? "the runtime folder's start lock cannot be opened" : "a folder of the test's");
+        std::optional<storage_test::ScopedEnvironment> runtimeVariable, cacheVariable;
+        if (lockBlocked) {
+            fs::create_directories(runtime / "orvessa.socket.lock");
+            fs::permissions(runtime, fs::perms::owner_all);
+            runtimeVariable.emplace("XDG_RUNTIME_DIR", runtime.string());
+            cacheVariable.emplace("XDG_CACHE_HOME", cache.string());
+        }
+        // The copies wait for `go` to close, each tells its role on `roles`, and ends when `done` closes:
+        // the one that runs stays until all have spoken.
+        int go[2], roles[2], done[2];
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(roles, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+        std::vector<std::unique_ptr<ChildProcess>> children;
+        for (int i = 0; i < copies; ++i) {
+            children.push_back(std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
+                ::close(go[1]);
+                ::close(roles[0]);
+                ::close(done[1]);
+                char byte = 0;
+                while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                SingleInstance copy(QStringLiteral("orvessa"), lockBlocked ? QString() : path());
+                // Patience for a loaded machine: what is tested is that they meet, not how fast.
+                const char role = char(copy.start(QStringLiteral("orvessa://today"), 10000));
+                if (::write(roles[1], &role, 1) != 1)
+                    return 1;
+                while (::read(done[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                return 0;
+            }));
+            ASSERT_TRUE(children.back()->started());
+        }
+        ::close(go[0]);
+        ::close(roles[1]);
+        ::close(done[0]);
+        ::close(go[1]);
+        std::map<SingleInstance::Role, int> counts;
+        for (int i = 0; i < copies; ++i) {
+            pollfd entry {roles[0], POLLIN, 0};
+            char role = 0;
+            ASSERT_EQ(::poll(&entry, 1, 20000), 1);
+            ASSERT_EQ(::read(roles[0], &role, 1), 1);
+            ++counts[SingleInstance::Role(role)];
+        }
+        const fs::path socketFolder = lockBlocked ? cache / "orvessa-instance" : folder.path();
+        EXPECT_TRUE(fs::is_socket(socketFolder / "orvessa.socket"));
+        ::close(done[1]);
+        ::close(roles[0]);
+        for (const auto& child : children)
+            EXPECT_EQ(child->wait(), "exit 0");
+        EXPECT_EQ(counts, (std::map<SingleInstance::Role, int> {{SingleInstance::Role::primary, 1},
+                                                                 {SingleInstance::Role::secondary, copies - 1}}));
     }
-    ::close(go[0]);
-    ::close(roles[1]);
-    ::close(done[0]);
-    ::close(go[1]);
-    std::map<SingleInstance::Role, int> counts;
-    for (int i = 0; i < copies; ++i) {
-        pollfd entry {roles[0], POLLIN, 0};
-        char role = 0;
-        ASSERT_EQ(::poll(&entry, 1, 20000), 1);
-        ASSERT_EQ(::read(roles[0], &role, 1), 1);
-        ++counts[SingleInstance::Role(role)];
+}
+
+// The start lock in the runtime folder cannot be opened by the user: the superuser's file, left by a copy
+// run with su (which keeps the runtime folder), one without permissions, a folder, a link to nowhere. The
+// first copy still listens, in the folder in the cache; a later copy finds the lock so too, looks there
+// and hands its link over.
+TEST_F(SingleInstanceTest, AStartLockThatCannotBeOpenedMovesTheSocketToTheCache)
+{
+    application();
+    namespace fs = std::filesystem;
+    const fs::path runtime = folder.path() / "runtime";
+    const fs::path cache = folder.path() / "cache";
+    const fs::path lock = runtime / "orvessa.socket.lock";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directory(lock); }},
+        {"a link to nowhere", [&] { fs::create_symlink(folder.path() / "missing" / "lock", lock); }},
+        // Where the test runs as the superuser, the copies run as another user, to whom this file is
+        // closed as the superuser's; elsewhere it is the user's own without permissions.
+        {"a file the user may not open",
+         [&] {
+             std::ofstream(lock).close();
+             fs::permissions(lock, fs::perms::none);
+         }},
+    };
+    // Which folder of the test's each copy used, its role, and the message that arrived.
+    const auto where = [&](const SingleInstance& copy) {
+        return fs::relative(QFileInfo(copy.socketPath()).path().toStdString(), folder.path()).string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(runtime);
+        fs::remove_all(cache);
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        c.prepare();
+        received.clear();
+        const std::string outcome = storage_test::asOrdinaryUser(
+            [&] {
+                const storage_test::ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.string());
+                const storage_test::ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cache.string());
+                SingleInstance first(QStringLiteral("orvessa"));
+                const SingleInstance::Role firstRole = first.start(QString());
+                QObject::connect(&first, &SingleInstance::messageReceived,
+                                 [this](const QString& message) { received.push_back(message); });
+                SingleInstance second(QStringLiteral("orvessa"));
+                const SingleInstance::Role secondRole = second.start(QStringLiteral("orvessa://today"));
+                waitFor(1);
+                return ::testing::PrintToString(firstRole) + " in " + where(first) + ", "
+                    + ::testing::PrintToString(secondRole) + " in " + where(second) + ", received "
+                    + (received.empty() ? std::string("nothing") : received.front().toStdString());
+            },
+            {folder.path(), runtime});
+        EXPECT_EQ(outcome, "primary in cache/orvessa-instance, secondary in cache/orvessa-instance, "
+                           "received orvessa://today");
+        EXPECT_FALSE(fs::exists(runtime / "orvessa.socket"));
     }
-    ::close(done[1]);
-    ::close(roles[0]);
-    for (const auto& child : children)
-        EXPECT_EQ(child->wait(), "exit 0");
-    EXPECT_EQ(counts, (std::map<SingleInstance::Role, int> {{SingleInstance::Role::primary, 1},
-                                                             {SingleInstance::Role::secondary, copies - 1}}));
+}
+
+// When the start lock in the runtime folder cannot be opened, a copy that listens there all the same (one
+// that started before, or of an earlier version) stays the running copy: it gets the link, or is reported
+// when it takes nothing, and no copy starts beside it in the cache. A socket there that nobody listens on
+// is passed over.
+TEST_F(SingleInstanceTest, ACopyListeningBesideAStartLockThatCannotBeOpenedStaysTheOne)
+{
+    application();
+    namespace fs = std::filesystem;
+    const fs::path cache = folder.path() / "cache";
+    const fs::path fallbackSocket = cache / "orvessa-instance" / "orvessa.socket";
+    const std::string socketFile = (folder.path() / "orvessa.socket").string();
+    const storage_test::ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", folder.path().string());
+    const storage_test::ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cache.string());
+    enum class There { listening, stalled, left };
+    struct Case {
+        const char* name;
+        There there;
+        SingleInstance::Role role;
+    };
+    const std::vector<Case> cases = {
+        {"a copy that started while the lock could be opened", There::listening, SingleInstance::Role::secondary},
+        {"a copy that takes nothing, its queue full", There::stalled, SingleInstance::Role::busy},
+        {"a socket left by a copy that ended", There::left, SingleInstance::Role::primary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.path() / "orvessa.socket.lock");
+        fs::remove(socketFile);
+        fs::remove(fallbackSocket);
+        received.clear();
+        std::unique_ptr<SingleInstance> running;
+        int listener = -1;
+        std::vector<int> queued;
+        switch (c.there) {
+        case There::listening: running = primary(); break;
+        case There::stalled:
+            listener = stalledListener(socketFile, 1);
+            for (int fd; queued.size() < 100 && (fd = connectWithoutWaiting(socketFile)) >= 0;)
+                queued.push_back(fd);
+            break;
+        case There::left: ::close(stalledListener(socketFile, 1)); break;
+        }
+        fs::remove(folder.path() / "orvessa.socket.lock");
+        fs::create_directory(folder.path() / "orvessa.socket.lock");
+        const ino_t socketInode = inodeOf(socketFile);
+
+        SingleInstance later(QStringLiteral("orvessa"));
+        EXPECT_EQ(later.start(QStringLiteral("orvessa://today")), c.role);
+        if (c.there == There::left) {
+            EXPECT_EQ(later.socketPath().toStdString(), fallbackSocket.string());
+            EXPECT_TRUE(fs::is_socket(fallbackSocket));
+        } else {
+            EXPECT_EQ(inodeOf(socketFile), socketInode);
+            EXPECT_FALSE(fs::exists(fallbackSocket));
+        }
+        if (running) {
+            waitFor(1);
+            EXPECT_EQ(received, std::vector<QString> {"orvessa://today"});
+        }
+        for (int fd : queued)
+            ::close(fd);
+        if (listener >= 0)
+            ::close(listener);
+    }
 }
 
 TEST_F(SingleInstanceTest, WithoutAFolderThereIsNoSocket)
@@ -640,10 +785,10 @@ TEST_F(SingleInstanceTest, TheApplicationStartedAgainHandsOverItsLinkAndEnds)
     EXPECT_EQ(received[2], "");
 }
 
-// The application started twice where the socket cannot be used: no runtime folder and a cache folder
-// that others of the group may write into, or folders too deep for a socket's path. The second copy finds
-// the first through its lock beside the settings, says so and ends; where the cache folder can take the
-// socket instead, it hands its link over. The first copy runs on, the only one writing the settings.
+// The application started twice where the socket cannot be used: no runtime folder (or one whose start
+// lock cannot be opened) and a cache folder that others of the group may write into, or folders too deep
+// for a socket's path. The second copy finds the first through its lock beside the settings, says so and
+// ends; where the cache folder can take the socket instead, it hands its link over. The first copy runs on, the only one writing the settings.
 TEST_F(SingleInstanceTest, TheApplicationStartedTwiceWithoutAUsableSocketRunsOnce)
 {
     const QString program = QStringLiteral(ORVESSA_BINARY_DIR "/Orvessa/Orvessa");
@@ -660,6 +805,7 @@ TEST_F(SingleInstanceTest, TheApplicationStartedTwiceWithoutAUsableSocketRunsOnc
         fs::perms cachePermissions;
         int secondExit;
         const char* secondSays; // empty: says nothing of a running copy
+        bool runtimeLockBlocked = false; // a folder where the runtime folder's start lock belongs
     };
     const std::vector<Case> cases = {
         {"no runtime folder, a cache folder the group may write", std::nullopt, folder.path() / "shared-cache",
@@ -669,6 +815,12 @@ TEST_F(SingleInstanceTest, TheApplicationStartedTwiceWithoutAUsableSocketRunsOnc
          "Orvessa is already running.\n"},
         {"a runtime folder too deep, the cache folder not", deep / "runtime", folder.path() / "cache",
          fs::perms::owner_all, 0, ""},
+        {"a runtime folder whose start lock cannot be opened", folder.path() / "runtime", folder.path() / "cache-2",
+         fs::perms::owner_all, 0, "", true},
+        {"a runtime folder whose start lock cannot be opened, a cache folder the group may write",
+         folder.path() / "runtime-2", folder.path() / "shared-cache-2",
+         fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, 1,
+         "Orvessa is already running.\n", true},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -688,6 +840,8 @@ TEST_F(SingleInstanceTest, TheApplicationStartedTwiceWithoutAUsableSocketRunsOnc
             fs::create_directories(*c.runtime);
             fs::permissions(*c.runtime, fs::perms::owner_all);
             environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(c.runtime->string()));
+            if (c.runtimeLockBlocked)
+                fs::create_directory(*c.runtime / "orvessa.socket.lock");
         }
         // No session bus: nothing of the machine's own session is touched.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
