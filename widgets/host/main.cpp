@@ -39,10 +39,11 @@ constexpr const char* autostartEntryFile = "org.orvessa.Orvessa.Widgets.desktop"
 std::vector<char*> withPreferredPlatform(int argc, char* argv[], std::string& platform)
 {
     std::vector<char*> arguments(argv, argv + argc);
-    if (const auto preferred = WidgetHost::preferredPlatform([](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            return value ? std::optional<std::string>(value) : std::nullopt;
-        })) {
+    const auto environment = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    if (const auto preferred = WidgetHost::preferredPlatform(environment, WidgetHost::displayAnswers)) {
         platform = *preferred;
         static char option[] = "-platform";
         arguments.insert(arguments.begin() + 1, {option, platform.data()});

@@ -128,11 +128,11 @@ private:
 
 // Runs the host program as a session starts it, with its folders in `home`, no session bus, and the Qt
 // platform `qpa` (on X display `display` when it is "xcb"; none: the host chooses), with `environment` set
-// besides. Its standard output goes to `output` when given.
+// besides. Its standard output goes to `output` and its standard error to `errors` when given.
 inline std::unique_ptr<ChildProcess> startHost(const fs::path& home, const std::string& qpa,
                                                const std::string& display = {},
                                                const std::vector<std::pair<std::string, std::string>>& environment = {},
-                                               int output = -1)
+                                               int output = -1, int errors = -1)
 {
     return std::make_unique<ChildProcess>([&](const ChildProcess::Ready&) {
         for (const int signal : platform::QuitSignals::handled) {
@@ -140,6 +140,9 @@ inline std::unique_ptr<ChildProcess> startHost(const fs::path& home, const std::
         }
         if (output >= 0) {
             ::dup2(output, STDOUT_FILENO);
+        }
+        if (errors >= 0) {
+            ::dup2(errors, STDERR_FILENO);
         }
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);

@@ -2,7 +2,8 @@
 // with a session bus, a notification server and busy programs beside it, and in a Wayland session (weston's
 // headless compositor) with and without XWayland, a widget's stored place changes only when someone moves
 // it: starting, framing, mapping, a screen that goes and comes back, a compositor that places windows
-// itself, none of these write the placements file.
+// itself, none of these write the placements file. In a Wayland session whose X display does not answer,
+// the host runs on Wayland without a word about X11.
 
 #include "tests/platform/storage/TemporaryFolder.hpp"
 #include "tests/widgets/host/DesktopSession.hpp"
@@ -300,4 +301,46 @@ TEST(HostInAWaylandSession, KeepsEveryStoredPlaceWithAndWithoutX11)
         ASSERT_EQ(host->wait(60000), "exit 0");
         EXPECT_EQ(stateOf(file), stored) << "the placements were written at the end";
     }
+}
+
+// A Wayland session whose DISPLAY names an X server that is gone (XWayland ended, a stale variable): the
+// host runs on Wayland, and the user's log holds no error about an X11 it never needed.
+TEST(HostInAWaylandSession, RunsOnWaylandWithoutAnErrorWhereItsXDisplayDoesNotAnswer)
+{
+    storage_test::TemporaryFolder home;
+    const fs::path file = placementsFile(home.path());
+    const Weston weston(home.path() / "runtime", "orvessa-wayland", false);
+    if (!weston.installed()) {
+        GTEST_SKIP() << "weston is not installed (scripts/deps.sh installs it)";
+    }
+    if (!weston.up()) {
+        GTEST_SKIP() << "weston did not come up:\n" << const_cast<Weston&>(weston).log();
+    }
+    // A display number that no X server of this machine holds (none has its lock file or its socket).
+    std::string deadDisplay;
+    for (int number = 300; deadDisplay.empty() && number < 1000; ++number) {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X" + n + "-lock") && !fs::exists("/tmp/.X11-unix/X" + n)) {
+            deadDisplay = ":" + n;
+        }
+    }
+    ASSERT_FALSE(deadDisplay.empty());
+    PlacementStore(platform::UserDefaults(file)).save({onTheScreen});
+
+    LineReader output;
+    LineReader errors;
+    const auto host = startHost(home.path(), "", deadDisplay,
+                                {{"WAYLAND_DISPLAY", weston.socketName()},
+                                 {"XDG_SESSION_TYPE", "wayland"},
+                                 {"ORVESSA_WIDGET_HOST_PROBE", "1"}},
+                                output.writeEnd(), errors.writeEnd());
+    errors.closeWriteEnd();
+    ASSERT_TRUE(host->started());
+    EXPECT_EQ(output.waitFor("widgets-shown"), "widgets-shown 1 on wayland");
+    ASSERT_TRUE(host->signal(SIGTERM));
+    ASSERT_EQ(host->wait(60000), "exit 0");
+    // All it wrote, up to its end.
+    EXPECT_FALSE(errors.waitFor("\n"));
+    EXPECT_EQ(errors.lines().find("could not connect to display"), std::string::npos) << errors.lines();
+    EXPECT_EQ(errors.lines().find("Could not load the Qt platform plugin"), std::string::npos) << errors.lines();
 }
