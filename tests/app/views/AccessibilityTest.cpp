@@ -577,7 +577,7 @@ void pressKey(QWidget& widget, Qt::Key key)
 }
 
 // Every way a user presses the focused button: Space, Return, a click and a screen reader's press.
-void pressEveryWay(QPushButton& button)
+void pressEveryWay(QAbstractButton& button)
 {
     pressKey(button, Qt::Key_Space);
     pressKey(button, Qt::Key_Return);
@@ -695,6 +695,91 @@ TEST_F(AccessibilityTest, ABusyButtonKeepsTheFocusAndTakesNoPressUntilItsWorkIsD
             s.harness.settle();
             EXPECT_EQ(c.done(s), before + 2);
         }
+    }
+}
+
+// A stepper's "−" or "+" that took the value to its end of the range keeps the focus: Space twice on
+// "Increase display adjustment" (0 to 2) used to hand the focus on to "Prayer reminders", which the next
+// Space switched. It looks and reads unavailable (not busy), takes no press, and is available again once the
+// other button moved the value away.
+TEST_F(AccessibilityTest, AStepperButtonAtTheEndOfItsRangeKeepsTheFocusAndTakesNoPress)
+{
+    struct Built {
+        QWidget& window;
+        std::function<double()> value;
+    };
+    const struct {
+        const char* name;
+        const char* stepper;
+        const char* button;
+        const char* other;
+        int presses;
+        double end;
+        std::function<Built(Screen&)> build;
+    } cases[] = {
+        {"display adjustment", "hijriAdjustment", "increment", "decrement", 2, 2,
+         [](Screen& s) {
+             auto& view = s.show<Orvessa::SettingsView>(s.makeStore(s.preferences(AppLanguage::english())));
+             return Built {view, [&s] { return double(s.store->preferences().hijriAdjustment); }};
+         }},
+        {"advance reminder", "advanceMinutes", "decrement", "increment", 1, 0,
+         [](Screen& s) {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.advanceMinutes = 1;
+             auto& view = s.show<Orvessa::SettingsView>(s.makeStore(preferences));
+             return Built {view, [&s] { return double(s.store->preferences().advanceMinutes); }};
+         }},
+        {"the planner's Fajr angle", "flightPlanner.fajrAngle.stepper", "stepper.increment", "stepper.decrement", 1, 30,
+         [](Screen& s) {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.profile = CalculationProfile::custom;
+             preferences.fajrAngle = 29.5;
+             auto& view = s.show<Orvessa::FlightPlannerView>(s.makeStore(preferences));
+             return Built {view, [&view] { return view.fajrAngle(); }};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        const Built built = c.build(s);
+        built.window.activateWindow();
+        QCoreApplication::processEvents();
+        auto* stepper = ViewTesting::find<QWidget>(built.window, c.stepper);
+        ASSERT_NE(stepper, nullptr);
+        auto* button = stepper->findChild<QAbstractButton*>(c.button);
+        auto* other = stepper->findChild<QAbstractButton*>(c.other);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(other, nullptr);
+        QAccessibleInterface* node = accessible(button);
+        ASSERT_NE(node, nullptr);
+        const std::string name = node->text(QAccessible::Name).toStdString();
+        button->setFocus(Qt::TabFocusReason);
+
+        Told told;
+        for (int i = 0; i < c.presses; ++i) {
+            pressKey(*QApplication::focusWidget(), Qt::Key_Space);
+        }
+        EXPECT_EQ(built.value(), c.end);
+        EXPECT_EQ(QApplication::focusWidget(), button) << "the focus stays on the button";
+        EXPECT_EQ(told.focus(), std::vector<std::string> {}) << "a screen reader hears no move either";
+        EXPECT_TRUE(node->state().disabled) << "heard as unavailable, as it looks";
+        EXPECT_FALSE(node->state().busy);
+        EXPECT_EQ(std::count_if(told.events.begin(), told.events.end(),
+                                [&](const Told::Event& event) {
+                                    return event.type == QAccessible::StateChanged && event.name == name;
+                                }),
+                  1);
+
+        pressEveryWay(*button);
+        pressKey(*QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(built.value(), c.end) << "no press goes past the end";
+        EXPECT_EQ(QApplication::focusWidget(), button);
+
+        other->click();
+        EXPECT_NE(built.value(), c.end);
+        EXPECT_FALSE(node->state().disabled) << "away from the end, it takes presses again";
+        pressKey(*button, Qt::Key_Space);
+        EXPECT_EQ(built.value(), c.end);
     }
 }
 
