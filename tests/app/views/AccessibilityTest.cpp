@@ -1199,6 +1199,53 @@ TEST_P(AccessibilityTest, TabNeverStopsOnAnUnnamedElement)
     }
 }
 
+// In the main window the Tab key goes as the eye does, whichever way the language runs: the sidebar at the
+// leading side (its sections, then Quit at its foot), then the toolbar above the screen (Refresh), then
+// the screen's controls, and from the last of them back to the sidebar. Refresh used to come only after the
+// screen's last control. The direction changes while the window shows, as choosing a language does.
+TEST_F(AccessibilityTest, TabInTheMainWindowGoesFromTheSidebarToTheToolbarToTheScreen)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        // Today is the screen the window starts with; the others are made when they are chosen.
+        for (const AppSection section : {AppSection::today, AppSection::locations, AppSection::settings}) {
+            SCOPED_TRACE(Orvessa::title(section, AppLanguage::english())
+                         + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            Screen s;
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(AppLanguage::english())));
+            view.setLayoutDirection(direction);
+            view.setSelected(AppSection::qibla);
+            view.setSelected(section);
+            view.activateWindow();
+            QCoreApplication::processEvents();
+            auto* sidebar = ViewTesting::find<QWidget>(view, "sidebar");
+            auto* quit = ViewTesting::find<QWidget>(view, "quitButton");
+            auto* refresh = ViewTesting::find<QWidget>(view, "refreshButton");
+            QWidget* screen = view.screen();
+
+            // Where they stand.
+            const auto at = [&view](const QWidget* widget) { return QRect(widget->mapTo(&view, QPoint()), widget->size()); };
+            if (direction == Qt::LeftToRight) {
+                EXPECT_LT(at(sidebar).right(), at(screen).left());
+            } else {
+                EXPECT_GT(at(sidebar).left(), at(screen).right());
+            }
+            EXPECT_LE(at(refresh).bottom(), at(screen).top());
+
+            EXPECT_EQ(QApplication::focusWidget(), refresh)
+                << "the window's first focus marks no section as current before the user chose one";
+            sidebar->setFocus(Qt::TabFocusReason);
+            const std::vector<QWidget*> chain = tabChain();
+            ASSERT_GT(chain.size(), 3u) << "the screen has controls";
+            EXPECT_EQ(chain[0], sidebar);
+            EXPECT_EQ(chain[1], quit);
+            EXPECT_EQ(chain[2], refresh);
+            for (std::size_t i = 3; i < chain.size(); ++i) {
+                EXPECT_TRUE(screen->isAncestorOf(chain[i])) << describe(chain[i]) << " after the screen's controls";
+            }
+        }
+    }
+}
+
 // Where rows are filled in after the screen was made, the Tab key still walks down the screen as it reads,
 // each line from leading to trailing, whichever way the language runs: in Locations the saved places
 // before the presets and the search, the places found under the search before the typed coordinates; in
