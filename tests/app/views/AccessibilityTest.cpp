@@ -511,6 +511,74 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
     }
 }
 
+// A city search that ends is heard with how many places it found, or that it found none, in the user's
+// language: the places appear away from the focus, which stays on Search, and used to come in silence. The
+// alert that says why none was found comes as before; a failed search is told by its alert alone, and a
+// search that a newer one replaced says nothing.
+TEST_F(AccessibilityTest, ACitySearchIsHeardWithHowManyPlacesItFound)
+{
+    const std::string noMatch = "No matching city with a time zone. Try a more specific name or enter coordinates.";
+    using Answer = std::function<void(StoreHarness&)>;
+    const auto answer = [](std::vector<platform::Placemark> found) -> Answer {
+        return [found](StoreHarness& harness) { harness.geocoder.answerSearch(0, found); };
+    };
+    platform::Placemark zoneless = foundInIndonesia("Atlantis", -6.0, 107.0);
+    zoneless.timeZoneID.reset();
+    const std::vector<platform::Placemark> two {foundInIndonesia("Bandung", -6.91, 107.61),
+                                                foundInIndonesia("Surabaya", -7.25, 112.75)};
+    const struct {
+        const char* name;
+        const char* language;
+        Answer answer;
+        std::vector<std::string> heard;
+        std::optional<std::string> alert;
+    } cases[] = {
+        {"one place", "en", answer({two.front()}), {"1 place found"}, std::nullopt},
+        {"two places", "en", answer(two), {"2 places found"}, std::nullopt},
+        {"two places", "id", answer(two), {"2 tempat ditemukan"}, std::nullopt},
+        {"none with a time zone", "en", answer({zoneless}), {"No places found"}, noMatch},
+        {"none at all", "id", answer({}), {"Tidak ada tempat yang ditemukan"}, noMatch},
+        {"a failure", "en", [](StoreHarness& harness) { harness.geocoder.failSearch(0); }, {},
+         "City search failed. You can enter coordinates offline."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.language);
+        Screen s;
+        auto& view = s.show<Orvessa::LocationsView>(s.makeStore(s.preferences(AppLanguage(c.language))));
+        Spoken spoken;
+        ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+        ViewTesting::find<QPushButton>(view, "search")->click();
+        s.harness.executor.runAll();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.texts, std::vector<std::string> {}) << "nothing found yet";
+
+        c.answer(s.harness);
+        s.harness.settle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.texts, c.heard);
+        EXPECT_EQ(s.store->error(), c.alert);
+    }
+
+    // A search replaced by a newer one: only the newer one is heard.
+    Screen s;
+    auto& view = s.show<Orvessa::LocationsView>(s.makeStore(s.preferences(AppLanguage::english())));
+    Spoken spoken;
+    auto* query = ViewTesting::find<QLineEdit>(view, "query");
+    for (const char* text : {"Band", "Bandung"}) {
+        query->setText(text);
+        emit query->returnPressed();
+        s.harness.executor.runAll();
+    }
+    s.harness.geocoder.answerSearch(0, two);
+    s.harness.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.texts, std::vector<std::string> {});
+    s.harness.geocoder.answerSearch(1, {two.front()});
+    s.harness.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.texts, std::vector<std::string> {"1 place found"});
+}
+
 // ---- the keyboard stays where the user is ----
 
 // What screen readers are told while one of these lives: every event, with the role and name of the
