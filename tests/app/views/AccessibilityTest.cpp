@@ -460,12 +460,18 @@ int timesReviewed(QAccessibleInterface* node, const std::string& text)
 // Once spoken, the line is met once in a review of the window: the announcement does not stay beside it.
 TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
 {
+    const auto allowLocation = [](StoreHarness& harness) {
+        harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::authorizedWhenInUse);
+    };
     const struct {
         const char* name;
         AppSection section;
         std::function<void(StoreHarness&)> before;
         const char* button;
         std::string key;
+        // Readies the press once the screen is open; and whether a place is in use.
+        std::function<void(StoreHarness&)> ready = {};
+        bool withPlace = true;
     } cases[] = {
         {"a test notification", AppSection::settings, [](StoreHarness&) {}, "sendTestNotification",
          "Test queued. It should appear in 3 seconds; Focus may silence it."},
@@ -478,6 +484,11 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
         {"location services off", AppSection::locations,
          [](StoreHarness& harness) { harness.location.servicesEnabled = false; }, "useMyLocation",
          "Location Services are disabled. Enable them in System Settings or add a manual location."},
+        // Each location status is heard once, wherever it shows.
+        {"finding your location", AppSection::locations, [](StoreHarness&) {}, "useMyLocation", "Finding your location…",
+         allowLocation},
+        {"finding your location from the prompt", AppSection::today, [](StoreHarness&) {}, "useMyLocation",
+         "Finding your location…", allowLocation, false},
     };
     for (const char* code : {"en", "id"}) {
         const AppLanguage language(code);
@@ -486,13 +497,16 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
             Screen s;
             c.before(s.harness);
             Spoken spoken;
-            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language, c.withPlace)));
             view.setSelected(c.section);
             QCoreApplication::processEvents();
             EXPECT_EQ(spoken.texts, std::vector<std::string> {}) << "the lines of a screen read with the screen";
             // What the screen asked for as it opened has come in; the user acts.
             s.harness.settle();
             QCoreApplication::processEvents();
+            if (c.ready) {
+                c.ready(s.harness);
+            }
             spoken.texts.clear();
             auto* button = ViewTesting::find<QPushButton>(view, c.button);
             ASSERT_NE(button, nullptr);
