@@ -347,7 +347,7 @@ void MainView::changeEvent(QEvent* event)
     }
     // The splitter places its panes for the new direction only at its next resize; the sidebar moves to the
     // other side as soon as the language turns the window round.
-    if (event->type() == QEvent::LayoutDirectionChange) {
+    if (event->type() == QEvent::LayoutDirectionChange && split_ != nullptr) {
         split_->refresh();
     }
 }

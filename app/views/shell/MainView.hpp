@@ -64,7 +64,7 @@ private:
     AppStore& store_;
     std::optional<AppSection> selected_;
     std::optional<AppSection> shown_;
-    QSplitter* split_;
+    QSplitter* split_ = nullptr;
     QListWidget* sidebar_;
     ToneLabel* sidebarTitle_;
     NameLabel* footerName_;
