@@ -63,6 +63,28 @@ ORVESSA_SCREENSHOT_SCENE("settings-test-running", QSize(640, 720), [](SceneConte
     return view;
 });
 
+// The display adjustment stepped to its top from the keyboard: "+" unavailable, and still where the focus
+// is; the advance reminder's "−" at its bottom, unavailable without the focus.
+ORVESSA_SCREENSHOT_SCENE("settings-stepper-at-end", QSize(640, 720), [](SceneContext& c) -> std::unique_ptr<QWidget> {
+    AppPreferences preferences = c.preferences();
+    preferences.hijriAdjustment = 2;
+    preferences.advanceMinutes = 0;
+    auto view = std::make_unique<Orvessa::SettingsView>(c.store(preferences));
+    QWidget* stepper = view->findChild<QWidget*>("hijriAdjustment");
+    auto* up = stepper != nullptr ? stepper->findChild<QToolButton*>("increment") : nullptr;
+    auto* scroll = view->findChild<QScrollArea*>();
+    if (up != nullptr && scroll != nullptr) {
+        QTimer::singleShot(0, up, [up, scroll] {
+            up->activateWindow();
+            QCoreApplication::processEvents();
+            up->setFocus(Qt::TabFocusReason);
+            up->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            scroll->ensureWidgetVisible(up, 0, 200);
+        });
+    }
+    return view;
+});
+
 ORVESSA_SCREENSHOT_SCENE("locations", QSize(680, 1040), [](SceneContext& c) -> std::unique_ptr<QWidget> {
     AppPreferences preferences = c.preferences();
     preferences.savedPlaces = {Place::jakarta(), Place::makkah()};

@@ -1,9 +1,9 @@
 #include "app/views/planner/PlannerStepper.hpp"
 
+#include "app/views/style/StepButton.hpp"
 #include "app/views/style/StepperAccessible.hpp"
 
 #include <QHBoxLayout>
-#include <QToolButton>
 
 #include <utility>
 
@@ -15,19 +15,19 @@ PlannerStepper::PlannerStepper(double minimum, double maximum, double step, QWid
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(2);
-    down_ = new QToolButton(this);
+    down_ = new StepButton(this);
     down_->setObjectName("stepper.decrement");
     down_->setText(QStringLiteral("−"));
-    up_ = new QToolButton(this);
+    up_ = new StepButton(this);
     up_->setObjectName("stepper.increment");
     up_->setText(QStringLiteral("+"));
-    for (QToolButton* button : {down_, up_}) {
+    for (StepButton* button : {down_, up_}) {
         button->setMinimumWidth(28);
         button->setAutoRepeat(true);
         line->addWidget(button);
     }
-    connect(down_, &QToolButton::clicked, this, &PlannerStepper::stepDown);
-    connect(up_, &QToolButton::clicked, this, &PlannerStepper::stepUp);
+    connect(down_, &QAbstractButton::clicked, this, &PlannerStepper::stepDown);
+    connect(up_, &QAbstractButton::clicked, this, &PlannerStepper::stepUp);
     setValue(minimum);
     StepperAccessible<PlannerStepper>::install();
 }
@@ -36,8 +36,8 @@ void PlannerStepper::setValue(double value)
 {
     const bool changed = value != value_;
     value_ = value;
-    down_->setEnabled(value_ > minimum_);
-    up_->setEnabled(value_ < maximum_);
+    down_->setAvailable(value_ > minimum_);
+    up_->setAvailable(value_ < maximum_);
     if (changed) {
         StepperAccessible<PlannerStepper>::announceValue(this);
     }

@@ -2,14 +2,14 @@
 
 #include <QWidget>
 
-class QToolButton;
-
 namespace Orvessa {
 
+class StepButton;
+
 // The two buttons of a stepper, "−" and "+". Announces the step the user asked for; the owner changes
-// the value and hands it back, which disables the button that would leave the range. Screen readers see
-// one spin box with the value, named by the owner (the label beside it), and the two buttons named for
-// what they change.
+// the value and hands it back, which makes the button that would leave the range unavailable (keeping
+// the focus it may have). Screen readers see one spin box with the value, named by the owner (the label
+// beside it), and the two buttons named for what they change.
 class PlannerStepper final : public QWidget {
     Q_OBJECT
 
@@ -38,8 +38,8 @@ private:
     double maximum_;
     double step_;
     double value_;
-    QToolButton* down_ = nullptr;
-    QToolButton* up_ = nullptr;
+    StepButton* down_ = nullptr;
+    StepButton* up_ = nullptr;
 };
 
 } // namespace Orvessa

@@ -355,6 +355,11 @@ void LocationsView::finishSearch(std::vector<platform::Placemark> placemarks)
         }
     }
     rebuildResults();
+    // The places appear without the focus going near them: a screen reader is told how many there are, or
+    // that there are none, before the alert says why.
+    const std::int64_t found = static_cast<std::int64_t>(results_.size());
+    ScreenReader::announce(*resultRows_, found > 0 ? qs(store_.preferences().language.plural("places.found", found))
+                                                   : text("No places found"));
     if (results_.empty()) {
         store_.setError("No matching city with a time zone. Try a more specific name or enter coordinates.");
     }

@@ -110,6 +110,7 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal, this);
+    split_ = split;
     split->setObjectName(QStringLiteral("mainSplit"));
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
@@ -146,8 +147,6 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     detailColumn->addLayout(screenHolder_, 1);
 
     // sidebar
-    // Made after the detail column, so that the window's first focus goes to the toolbar rather than
-    // marking a sidebar row as current before the user chose one.
     auto* side = new QWidget;
     side->setAutoFillBackground(true);
     side->setBackgroundRole(QPalette::Base);
@@ -220,6 +219,12 @@ MainView::MainView(AppStore& store, QWidget* parent) : QWidget(parent), store_(s
     connect(quitButton_, &QToolButton::clicked, this, &MainView::quitRequested);
     connect(&store_, &AppStore::changed, this, &MainView::refresh);
     refresh();
+
+    // Tab goes as the eye does: the sidebar, Quit at its foot, Refresh above the screen, then the screen
+    // (each screen joins the end of the chain as it is made). The window's first focus stays on Refresh
+    // rather than marking a sidebar row as current before the user chose one.
+    QWidget::setTabOrder(quitButton_, refreshButton_);
+    refreshButton_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainView::setSelected(std::optional<AppSection> section)
@@ -339,6 +344,11 @@ void MainView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         refreshIcons();
+    }
+    // The splitter places its panes for the new direction only at its next resize; the sidebar moves to the
+    // other side as soon as the language turns the window round.
+    if (event->type() == QEvent::LayoutDirectionChange && split_ != nullptr) {
+        split_->refresh();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QListWidget;
+class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 
@@ -63,6 +64,7 @@ private:
     AppStore& store_;
     std::optional<AppSection> selected_;
     std::optional<AppSection> shown_;
+    QSplitter* split_ = nullptr;
     QListWidget* sidebar_;
     ToneLabel* sidebarTitle_;
     NameLabel* footerName_;

@@ -327,6 +327,13 @@ bool OrvessaApp::eventFilter(QObject* watched, QEvent* event)
             panelLeft();
         }
     }
+    // Escape that no control of the settings window took (an open list or the reset question takes its own,
+    // in a window of its own) closes it. Only this window: in the main window Escape goes nowhere.
+    if (watched == settingsWindow_.data() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        settingsWindow_->close();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // The desktop's Quit key; Ctrl+Q where the platform names none.
@@ -373,6 +380,15 @@ QWidget* OrvessaApp::openSettings()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(makeSettingsScreen(store_, window));
         applyLanguage(*window);
+        // The desktop's Close key closes it, as it closes desktop settings windows; Ctrl+W wherever the
+        // platform names another. Escape does too (see eventFilter).
+        auto* close = new QShortcut(window);
+        QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))) {
+            closeKeys.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+        }
+        close->setKeys(closeKeys);
+        connect(close, &QShortcut::activated, window, &QWidget::close);
         settingsWindow_ = window;
     }
     settingsWindow_->show();

@@ -94,18 +94,37 @@ QString plainText(const QLabel& label)
     return rich ? QTextDocumentFragment::fromHtml(label.text()).toPlainText() : label.text();
 }
 
-// The status line's voice: an empty widget of no size inside the line, shown for a moment whenever there is
-// news and hidden again straight away, so that it never shows merely because the screen does.
-class Announcer final : public QWidget {
+// What screen readers speak of their own accord: an empty widget of no size, a notification that shows for
+// a moment whenever there is news and hides again straight away, so that it never shows merely because its
+// screen does and a review of the window never meets it.
+class Voice : public QWidget {
 public:
-    explicit Announcer(QLabel& line) : QWidget(&line), line_(line)
+    Voice(QWidget& parent, const QString& name) : QWidget(&parent)
     {
-        setObjectName(QStringLiteral("statusAnnouncement"));
+        setObjectName(name);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);
         hide();
         present(*this, asAnnouncement);
+    }
+
+    void say(const QString& text)
+    {
+        setAccessibleName(text);
+        // Qt tells screen readers that a notification with this name now shows, and they read its name.
+        // It is hidden again at once: the notification keeps its name for the reader.
+        show();
+        hide();
+    }
+};
+
+// The status line's voice, inside the line: it speaks the line's text when the text changes or the line
+// appears, once the line's place has been on screen for a pass of the event loop.
+class Announcer final : public Voice {
+public:
+    explicit Announcer(QLabel& line) : Voice(line, QStringLiteral("statusAnnouncement")), line_(line)
+    {
         line.installEventFilter(this);
         watchParent();
     }
@@ -174,12 +193,7 @@ private:
         if (!line_.isVisible() || text.trimmed().isEmpty()) {
             return;
         }
-        setAccessibleName(text);
-        // Qt tells screen readers that a notification with this name now shows, and they read its name.
-        // It is hidden again at once: the notification keeps its name for the reader, and a review of the
-        // window meets the text only in the line itself.
-        show();
-        hide();
+        say(text);
     }
 
     QLabel& line_;
@@ -261,6 +275,19 @@ void statusLine(QLabel& label)
     if (Announcer::of(label) == nullptr) {
         new Announcer(label);
     }
+}
+
+void announce(QWidget& place, const QString& text)
+{
+    if (!place.isVisible() || text.trimmed().isEmpty()) {
+        return;
+    }
+    const QString name = QStringLiteral("announcement");
+    auto* voice = place.findChild<Voice*>(name, Qt::FindDirectChildrenOnly);
+    if (voice == nullptr) {
+        voice = new Voice(place, name);
+    }
+    voice->say(text);
 }
 
 void setStatus(QLabel& label, const QString& text)

@@ -32,6 +32,11 @@ void statusLine(QLabel& label);
 // "Prayer Times"), as it is heard when the arrow keys move between its entries. Qt names only the view.
 void currentItemTakesFocus(QAbstractItemView& view);
 
+// Has a screen reader hear `text` now, of its own accord, as it hears a status line's news: for news that
+// no line on the screen shows (how many places a search found). `place` is where the news comes from; a
+// place not on screen says nothing.
+void announce(QWidget& place, const QString& text);
+
 // Shows `text` in a status line. The same text again announces nothing (the screens refresh their lines
 // on every clock tick).
 void setStatus(QLabel& label, const QString& text);

@@ -1,10 +1,10 @@
 #include "app/views/style/ValueStepper.hpp"
 
+#include "app/views/style/StepButton.hpp"
 #include "app/views/style/StepperAccessible.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 
 #include <algorithm>
 #include <utility>
@@ -19,17 +19,17 @@ ValueStepper::ValueStepper(double minimum, double maximum, double step, QWidget*
     label_ = new QLabel(this);
     label_->setObjectName("text");
     label_->setWordWrap(true);
-    down_ = new QToolButton(this);
+    down_ = new StepButton(this);
     down_->setObjectName("decrement");
     down_->setText(QString::fromUtf8("\u2212"));
-    up_ = new QToolButton(this);
+    up_ = new StepButton(this);
     up_->setObjectName("increment");
     up_->setText("+");
     row->addWidget(label_, 1);
     row->addWidget(down_);
     row->addWidget(up_);
-    connect(down_, &QToolButton::clicked, this, &ValueStepper::stepDown);
-    connect(up_, &QToolButton::clicked, this, &ValueStepper::stepUp);
+    connect(down_, &QAbstractButton::clicked, this, &ValueStepper::stepDown);
+    connect(up_, &QAbstractButton::clicked, this, &ValueStepper::stepUp);
     updateButtons();
     StepperAccessible<ValueStepper>::install();
 }
@@ -91,8 +91,8 @@ void ValueStepper::stepUp()
 
 void ValueStepper::updateButtons()
 {
-    down_->setEnabled(value_ > minimum_);
-    up_->setEnabled(value_ < maximum_);
+    down_->setAvailable(value_ > minimum_);
+    up_->setAvailable(value_ < maximum_);
 }
 
 } // namespace Orvessa

@@ -3,13 +3,15 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace Orvessa {
 
+class StepButton;
+
 // A text with a pair of buttons that step a number within a closed range: "−" lowers it by the step,
-// "+" raises it, each stopping at its end of the range (the button is disabled there). The owner shows
-// the value in the text and keeps the value itself; a click only reports the value it asks for.
+// "+" raises it, each stopping at its end of the range (the button is unavailable there, keeping the
+// focus it may have). The owner shows the value in the text and keeps the value itself; a click only
+// reports the value it asks for.
 // Screen readers see one spin box named by the text, holding the value, with the two buttons named by
 // the owner for what they change.
 class ValueStepper final : public QWidget {
@@ -48,8 +50,8 @@ private:
     double step_;
     double value_;
     QLabel* label_;
-    QToolButton* down_;
-    QToolButton* up_;
+    StepButton* down_;
+    StepButton* up_;
 };
 
 } // namespace Orvessa

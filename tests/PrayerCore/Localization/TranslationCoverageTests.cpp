@@ -115,7 +115,7 @@ std::vector<KeyUse> keysInSources()
 
 std::vector<std::string> pluralKeys()
 {
-    return { "duration.hours", "duration.minutes", "duration.days", "airports.found", "advance.reminder", "queued.reminders" };
+    return { "duration.hours", "duration.minutes", "duration.days", "airports.found", "places.found", "advance.reminder", "queued.reminders" };
 }
 
 } // namespace

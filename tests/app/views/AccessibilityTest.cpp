@@ -460,12 +460,18 @@ int timesReviewed(QAccessibleInterface* node, const std::string& text)
 // Once spoken, the line is met once in a review of the window: the announcement does not stay beside it.
 TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
 {
+    const auto allowLocation = [](StoreHarness& harness) {
+        harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::authorizedWhenInUse);
+    };
     const struct {
         const char* name;
         AppSection section;
         std::function<void(StoreHarness&)> before;
         const char* button;
         std::string key;
+        // Readies the press once the screen is open; and whether a place is in use.
+        std::function<void(StoreHarness&)> ready = {};
+        bool withPlace = true;
     } cases[] = {
         {"a test notification", AppSection::settings, [](StoreHarness&) {}, "sendTestNotification",
          "Test queued. It should appear in 3 seconds; Focus may silence it."},
@@ -478,6 +484,11 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
         {"location services off", AppSection::locations,
          [](StoreHarness& harness) { harness.location.servicesEnabled = false; }, "useMyLocation",
          "Location Services are disabled. Enable them in System Settings or add a manual location."},
+        // Each location status is heard once, wherever it shows.
+        {"finding your location", AppSection::locations, [](StoreHarness&) {}, "useMyLocation", "Finding your location…",
+         allowLocation},
+        {"finding your location from the prompt", AppSection::today, [](StoreHarness&) {}, "useMyLocation",
+         "Finding your location…", allowLocation, false},
     };
     for (const char* code : {"en", "id"}) {
         const AppLanguage language(code);
@@ -486,13 +497,16 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
             Screen s;
             c.before(s.harness);
             Spoken spoken;
-            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language)));
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(language, c.withPlace)));
             view.setSelected(c.section);
             QCoreApplication::processEvents();
             EXPECT_EQ(spoken.texts, std::vector<std::string> {}) << "the lines of a screen read with the screen";
             // What the screen asked for as it opened has come in; the user acts.
             s.harness.settle();
             QCoreApplication::processEvents();
+            if (c.ready) {
+                c.ready(s.harness);
+            }
             spoken.texts.clear();
             auto* button = ViewTesting::find<QPushButton>(view, c.button);
             ASSERT_NE(button, nullptr);
@@ -509,6 +523,74 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
             EXPECT_EQ(spoken.texts, std::vector<std::string> {});
         }
     }
+}
+
+// A city search that ends is heard with how many places it found, or that it found none, in the user's
+// language: the places appear away from the focus, which stays on Search, and used to come in silence. The
+// alert that says why none was found comes as before; a failed search is told by its alert alone, and a
+// search that a newer one replaced says nothing.
+TEST_F(AccessibilityTest, ACitySearchIsHeardWithHowManyPlacesItFound)
+{
+    const std::string noMatch = "No matching city with a time zone. Try a more specific name or enter coordinates.";
+    using Answer = std::function<void(StoreHarness&)>;
+    const auto answer = [](std::vector<platform::Placemark> found) -> Answer {
+        return [found](StoreHarness& harness) { harness.geocoder.answerSearch(0, found); };
+    };
+    platform::Placemark zoneless = foundInIndonesia("Atlantis", -6.0, 107.0);
+    zoneless.timeZoneID.reset();
+    const std::vector<platform::Placemark> two {foundInIndonesia("Bandung", -6.91, 107.61),
+                                                foundInIndonesia("Surabaya", -7.25, 112.75)};
+    const struct {
+        const char* name;
+        const char* language;
+        Answer answer;
+        std::vector<std::string> heard;
+        std::optional<std::string> alert;
+    } cases[] = {
+        {"one place", "en", answer({two.front()}), {"1 place found"}, std::nullopt},
+        {"two places", "en", answer(two), {"2 places found"}, std::nullopt},
+        {"two places", "id", answer(two), {"2 tempat ditemukan"}, std::nullopt},
+        {"none with a time zone", "en", answer({zoneless}), {"No places found"}, noMatch},
+        {"none at all", "id", answer({}), {"Tidak ada tempat yang ditemukan"}, noMatch},
+        {"a failure", "en", [](StoreHarness& harness) { harness.geocoder.failSearch(0); }, {},
+         "City search failed. You can enter coordinates offline."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.language);
+        Screen s;
+        auto& view = s.show<Orvessa::LocationsView>(s.makeStore(s.preferences(AppLanguage(c.language))));
+        Spoken spoken;
+        ViewTesting::find<QLineEdit>(view, "query")->setText("Bandung");
+        ViewTesting::find<QPushButton>(view, "search")->click();
+        s.harness.executor.runAll();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.texts, std::vector<std::string> {}) << "nothing found yet";
+
+        c.answer(s.harness);
+        s.harness.settle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.texts, c.heard);
+        EXPECT_EQ(s.store->error(), c.alert);
+    }
+
+    // A search replaced by a newer one: only the newer one is heard.
+    Screen s;
+    auto& view = s.show<Orvessa::LocationsView>(s.makeStore(s.preferences(AppLanguage::english())));
+    Spoken spoken;
+    auto* query = ViewTesting::find<QLineEdit>(view, "query");
+    for (const char* text : {"Band", "Bandung"}) {
+        query->setText(text);
+        emit query->returnPressed();
+        s.harness.executor.runAll();
+    }
+    s.harness.geocoder.answerSearch(0, two);
+    s.harness.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.texts, std::vector<std::string> {});
+    s.harness.geocoder.answerSearch(1, {two.front()});
+    s.harness.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.texts, std::vector<std::string> {"1 place found"});
 }
 
 // ---- the keyboard stays where the user is ----
@@ -577,7 +659,7 @@ void pressKey(QWidget& widget, Qt::Key key)
 }
 
 // Every way a user presses the focused button: Space, Return, a click and a screen reader's press.
-void pressEveryWay(QPushButton& button)
+void pressEveryWay(QAbstractButton& button)
 {
     pressKey(button, Qt::Key_Space);
     pressKey(button, Qt::Key_Return);
@@ -695,6 +777,91 @@ TEST_F(AccessibilityTest, ABusyButtonKeepsTheFocusAndTakesNoPressUntilItsWorkIsD
             s.harness.settle();
             EXPECT_EQ(c.done(s), before + 2);
         }
+    }
+}
+
+// A stepper's "−" or "+" that took the value to its end of the range keeps the focus: Space twice on
+// "Increase display adjustment" (0 to 2) used to hand the focus on to "Prayer reminders", which the next
+// Space switched. It looks and reads unavailable (not busy), takes no press, and is available again once the
+// other button moved the value away.
+TEST_F(AccessibilityTest, AStepperButtonAtTheEndOfItsRangeKeepsTheFocusAndTakesNoPress)
+{
+    struct Built {
+        QWidget& window;
+        std::function<double()> value;
+    };
+    const struct {
+        const char* name;
+        const char* stepper;
+        const char* button;
+        const char* other;
+        int presses;
+        double end;
+        std::function<Built(Screen&)> build;
+    } cases[] = {
+        {"display adjustment", "hijriAdjustment", "increment", "decrement", 2, 2,
+         [](Screen& s) {
+             auto& view = s.show<Orvessa::SettingsView>(s.makeStore(s.preferences(AppLanguage::english())));
+             return Built {view, [&s] { return double(s.store->preferences().hijriAdjustment); }};
+         }},
+        {"advance reminder", "advanceMinutes", "decrement", "increment", 1, 0,
+         [](Screen& s) {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.advanceMinutes = 1;
+             auto& view = s.show<Orvessa::SettingsView>(s.makeStore(preferences));
+             return Built {view, [&s] { return double(s.store->preferences().advanceMinutes); }};
+         }},
+        {"the planner's Fajr angle", "flightPlanner.fajrAngle.stepper", "stepper.increment", "stepper.decrement", 1, 30,
+         [](Screen& s) {
+             AppPreferences preferences = s.preferences(AppLanguage::english());
+             preferences.profile = CalculationProfile::custom;
+             preferences.fajrAngle = 29.5;
+             auto& view = s.show<Orvessa::FlightPlannerView>(s.makeStore(preferences));
+             return Built {view, [&view] { return view.fajrAngle(); }};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        const Built built = c.build(s);
+        built.window.activateWindow();
+        QCoreApplication::processEvents();
+        auto* stepper = ViewTesting::find<QWidget>(built.window, c.stepper);
+        ASSERT_NE(stepper, nullptr);
+        auto* button = stepper->findChild<QAbstractButton*>(c.button);
+        auto* other = stepper->findChild<QAbstractButton*>(c.other);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(other, nullptr);
+        QAccessibleInterface* node = accessible(button);
+        ASSERT_NE(node, nullptr);
+        const std::string name = node->text(QAccessible::Name).toStdString();
+        button->setFocus(Qt::TabFocusReason);
+
+        Told told;
+        for (int i = 0; i < c.presses; ++i) {
+            pressKey(*QApplication::focusWidget(), Qt::Key_Space);
+        }
+        EXPECT_EQ(built.value(), c.end);
+        EXPECT_EQ(QApplication::focusWidget(), button) << "the focus stays on the button";
+        EXPECT_EQ(told.focus(), std::vector<std::string> {}) << "a screen reader hears no move either";
+        EXPECT_TRUE(node->state().disabled) << "heard as unavailable, as it looks";
+        EXPECT_FALSE(node->state().busy);
+        EXPECT_EQ(std::count_if(told.events.begin(), told.events.end(),
+                                [&](const Told::Event& event) {
+                                    return event.type == QAccessible::StateChanged && event.name == name;
+                                }),
+                  1);
+
+        pressEveryWay(*button);
+        pressKey(*QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(built.value(), c.end) << "no press goes past the end";
+        EXPECT_EQ(QApplication::focusWidget(), button);
+
+        other->click();
+        EXPECT_NE(built.value(), c.end);
+        EXPECT_FALSE(node->state().disabled) << "away from the end, it takes presses again";
+        pressKey(*button, Qt::Key_Space);
+        EXPECT_EQ(built.value(), c.end);
     }
 }
 
@@ -1110,6 +1277,53 @@ TEST_P(AccessibilityTest, TabNeverStopsOnAnUnnamedElement)
             QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
             ASSERT_NE(node, nullptr);
             EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << "an unnamed stop: " << describe(stop);
+        }
+    }
+}
+
+// In the main window the Tab key goes as the eye does, whichever way the language runs: the sidebar at the
+// leading side (its sections, then Quit at its foot), then the toolbar above the screen (Refresh), then
+// the screen's controls, and from the last of them back to the sidebar. Refresh used to come only after the
+// screen's last control. The direction changes while the window shows, as choosing a language does.
+TEST_F(AccessibilityTest, TabInTheMainWindowGoesFromTheSidebarToTheToolbarToTheScreen)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        // Today is the screen the window starts with; the others are made when they are chosen.
+        for (const AppSection section : {AppSection::today, AppSection::locations, AppSection::settings}) {
+            SCOPED_TRACE(Orvessa::title(section, AppLanguage::english())
+                         + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            Screen s;
+            auto& view = s.show<Orvessa::MainView>(s.makeStore(s.preferences(AppLanguage::english())));
+            view.setLayoutDirection(direction);
+            view.setSelected(AppSection::qibla);
+            view.setSelected(section);
+            view.activateWindow();
+            QCoreApplication::processEvents();
+            auto* sidebar = ViewTesting::find<QWidget>(view, "sidebar");
+            auto* quit = ViewTesting::find<QWidget>(view, "quitButton");
+            auto* refresh = ViewTesting::find<QWidget>(view, "refreshButton");
+            QWidget* screen = view.screen();
+
+            // Where they stand.
+            const auto at = [&view](const QWidget* widget) { return QRect(widget->mapTo(&view, QPoint()), widget->size()); };
+            if (direction == Qt::LeftToRight) {
+                EXPECT_LT(at(sidebar).right(), at(screen).left());
+            } else {
+                EXPECT_GT(at(sidebar).left(), at(screen).right());
+            }
+            EXPECT_LE(at(refresh).bottom(), at(screen).top());
+
+            EXPECT_EQ(QApplication::focusWidget(), refresh)
+                << "the window's first focus marks no section as current before the user chose one";
+            sidebar->setFocus(Qt::TabFocusReason);
+            const std::vector<QWidget*> chain = tabChain();
+            ASSERT_GT(chain.size(), 3u) << "the screen has controls";
+            EXPECT_EQ(chain[0], sidebar);
+            EXPECT_EQ(chain[1], quit);
+            EXPECT_EQ(chain[2], refresh);
+            for (std::size_t i = 3; i < chain.size(); ++i) {
+                EXPECT_TRUE(screen->isAncestorOf(chain[i])) << describe(chain[i]) << " after the screen's controls";
+            }
         }
     }
 }

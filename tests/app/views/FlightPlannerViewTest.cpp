@@ -3,6 +3,7 @@
 #include "app/views/planner/AirportSearchView.hpp"
 #include "app/views/today/FlightStatusView.hpp"
 #include "app/views/planner/PlannerAirportButton.hpp"
+#include "app/views/style/StepButton.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
 #include "PrayerCore/Engine/PrayerEngine.hpp"
@@ -365,7 +366,9 @@ TEST_F(FlightPlannerViewTest, AngleSteppersMoveByHalfDegreesWithinTheirRange)
     up->click();
     EXPECT_EQ(view->fajrAngle(), 30);
     EXPECT_EQ(visibleText(*view, "flightPlanner.fajrAngle.label"), "Fajr angle: 30.0°");
-    EXPECT_FALSE(up->isEnabled());
+    // At the end of the range it takes no press, and keeps the focus a press there left on it.
+    EXPECT_FALSE(qobject_cast<Orvessa::StepButton*>(up)->isAvailable());
+    EXPECT_TRUE(up->isEnabled());
 }
 
 TEST_F(FlightPlannerViewTest, TheEstimateButtonLeavesBadTimesToTheEstimator)

@@ -87,7 +87,7 @@ protected:
     void search(const QString& query)
     {
         type("query", query);
-        // Return in the field: the Search button is disabled while a search runs.
+        // Return in the field: the Search button is busy while a search runs, and takes no press.
         emit find<QLineEdit>("query").returnPressed();
         harness.executor.runAll();
     }

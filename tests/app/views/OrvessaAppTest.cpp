@@ -14,10 +14,12 @@
 #include "tests/services/desktop/PrivateBus.hpp"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
@@ -124,6 +126,92 @@ TEST_F(OrvessaAppTest, CtrlCommaInTheMainWindowOpensTheSettingsWindow)
     press(main, Qt::CTRL | Qt::Key_Comma);
     EXPECT_EQ(app->settingsWindow(), settings);
     EXPECT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+}
+
+// Escape and Ctrl+W close the settings window wherever its focus is, as desktop settings windows close;
+// an open pop-up list or the reset question takes Escape for itself, and only it closes. The same keys
+// leave the main window open, also on its Settings section.
+TEST_F(OrvessaAppTest, EscapeAndCtrlWCloseTheSettingsWindowOnly)
+{
+    open(manualPreferences());
+    const auto press = [](QKeyCombination key) {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &event);
+    };
+    const auto settingsOpen = [&](const char* focused) -> QWidget* {
+        QWidget* window = app->openSettings();
+        if (!waitUntil([&] { return window->isActiveWindow(); })) {
+            ADD_FAILURE() << "the settings window never became active";
+            return nullptr;
+        }
+        if (auto* control = window->findChild<QWidget*>(QString::fromUtf8(focused))) {
+            control->setFocus(Qt::TabFocusReason);
+        } else {
+            ADD_FAILURE() << "no " << focused;
+        }
+        return window;
+    };
+    const struct {
+        const char* focused;
+        QKeyCombination key;
+    } closing[] = {
+        {"use24Hour", Qt::Key_Escape},
+        {"language", Qt::Key_Escape},
+        {"resetSettings", Qt::Key_Escape},
+        {"use24Hour", Qt::CTRL | Qt::Key_W},
+        {"profile", Qt::CTRL | Qt::Key_W},
+    };
+    for (const auto& c : closing) {
+        SCOPED_TRACE(std::string(c.focused) + " " + QKeySequence(c.key).toString().toStdString());
+        QPointer<QWidget> window = settingsOpen(c.focused);
+        ASSERT_TRUE(window);
+        press(c.key);
+        flush();
+        EXPECT_FALSE(window) << "closed, and gone";
+        EXPECT_EQ(app->settingsWindow(), nullptr);
+    }
+
+    // The language's pop-up list open: Escape closes the list only, the next one the window.
+    QPointer<QWidget> window = settingsOpen("language");
+    ASSERT_TRUE(window);
+    auto* language = window->findChild<QComboBox*>("language");
+    language->showPopup();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    flush();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    // The reset question open: Escape answers it with Cancel and leaves the window.
+    window->findChild<QPushButton*>("resetSettings")->click();
+    auto* question = window->findChild<QMessageBox*>("resetConfirmation");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return question->isActiveWindow(); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(question->focusWidget() ? question->focusWidget() : question, &escape);
+    flush();
+    EXPECT_EQ(window->findChild<QMessageBox*>("resetConfirmation"), nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    flush();
+
+    // The main window, on its Settings section, stays.
+    app->mainView()->setSelected(Orvessa::AppSection::settings);
+    QWidget* main = app->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    main->findChild<QWidget*>("use24Hour")->setFocus(Qt::TabFocusReason);
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        press(key);
+        flush();
+        ASSERT_EQ(app->mainWindow(), main);
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_EQ(quits, 0);
 }
 
 // The focus changes in one window, each with the name a screen reader says for it: Qt tells the reader of

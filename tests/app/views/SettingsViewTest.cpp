@@ -2,6 +2,7 @@
 // follow the method, and the argument texts read as people expect in each language.
 #include "app/views/settings/SettingsView.hpp"
 #include "app/views/style/BusyButton.hpp"
+#include "app/views/style/StepButton.hpp"
 #include "app/views/style/ValueStepper.hpp"
 #include "tests/app/views/ViewTesting.hpp"
 
@@ -22,6 +23,14 @@ namespace {
 using namespace AppStoreTesting;
 using Orvessa::SettingsView;
 using Orvessa::ValueStepper;
+
+// Whether a stepper's button takes presses: at its end of the range it does not, though it stays enabled
+// to keep the focus.
+bool available(const QToolButton* button)
+{
+    const auto* step = qobject_cast<const Orvessa::StepButton*>(button);
+    return step != nullptr ? step->isAvailable() : button->isEnabled();
+}
 
 class SettingsViewTest : public ::testing::Test {
 protected:
@@ -78,12 +87,12 @@ TEST_F(SettingsViewTest, CustomAnglesStepByHalfADegreeWithinTheirRangeAndSaveEac
     fajrUp->click();
     EXPECT_EQ(store->preferences().fajrAngle, 30);
     EXPECT_EQ(stored().fajrAngle, 30);
-    EXPECT_FALSE(fajrUp->isEnabled()) << "30 degrees is the top of the range";
+    EXPECT_FALSE(available(fajrUp)) << "30 degrees is the top of the range";
     EXPECT_EQ(stepper("fajrAngle").text(), "Fajr angle: 30.0°");
 
     ishaDown->click();
     EXPECT_EQ(stored().ishaAngle, 1);
-    EXPECT_FALSE(ishaDown->isEnabled()) << "1 degree is the bottom of the range";
+    EXPECT_FALSE(available(ishaDown)) << "1 degree is the bottom of the range";
     EXPECT_EQ(harness.widgets.reloads, reloads + 2) << "one save per click";
 
     // Values of hidden rows stay: another method hides the steppers and keeps the angles.
@@ -170,14 +179,14 @@ TEST_F(SettingsViewTest, LeadTimesStopAtTheirLimits)
     advanceDown->click();
     EXPECT_EQ(stored().advanceMinutes, 0);
     EXPECT_EQ(stepper("advanceMinutes").text(), "Advance reminder: 0 min (0 = off)");
-    EXPECT_FALSE(advanceDown->isEnabled());
+    EXPECT_FALSE(available(advanceDown));
 
     // The Imsak lead is shown (and stepped) while the Imsak reminder is off.
     ASSERT_FALSE(store->preferences().imsakEnabled);
     auto* imsakDown = stepper("imsakMinutes").findChild<QToolButton*>("decrement");
     imsakDown->click();
     EXPECT_EQ(stored().imsakMinutes, 1);
-    EXPECT_FALSE(imsakDown->isEnabled()) << "an Imsak reminder is at least a minute before Fajr";
+    EXPECT_FALSE(available(imsakDown)) << "an Imsak reminder is at least a minute before Fajr";
     EXPECT_EQ(stepper("imsakMinutes").text(), "Imsak: 1 min before Fajr");
 }
 
@@ -210,7 +219,7 @@ TEST_F(SettingsViewTest, ArgumentsFollowTheLanguage)
         stepUp("hijriAdjustment");
     }
     EXPECT_EQ(stored().hijriAdjustment, 2);
-    EXPECT_FALSE(stepper("hijriAdjustment").findChild<QToolButton*>("increment")->isEnabled());
+    EXPECT_FALSE(available(stepper("hijriAdjustment").findChild<QToolButton*>("increment")));
 
     choose("language", "id");
     EXPECT_EQ(stored().language, AppLanguage::indonesian());
