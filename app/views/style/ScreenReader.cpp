@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -134,16 +135,28 @@ public:
         return line.findChild<Announcer*>(QStringLiteral("statusAnnouncement"), Qt::FindDirectChildrenOnly);
     }
 
-    // Announces the line's text once the current pass of the event loop is done.
+    // Announces the line's text once the current pass of the event loop is done, and the news already queued
+    // behind it has come in: the desktop grants the location permission without asking anybody, and its answer
+    // replaces "Waiting for location permission…" straight away. Both spoken through the one notification,
+    // a screen reader that reads its name when it gets to each heard the later text twice.
     void schedule()
     {
         if (armed_ && !pending_) {
             pending_ = true;
-            QMetaObject::invokeMethod(this, &Announcer::announce, Qt::QueuedConnection);
+            QCoreApplication::postEvent(this, new QEvent(announceEvent()), Qt::LowEventPriority);
         }
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == announceEvent()) {
+            announce();
+            return true;
+        }
+        return Voice::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &line_) {
@@ -173,6 +186,12 @@ protected:
     }
 
 private:
+    static QEvent::Type announceEvent()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
     void watchParent()
     {
         if (parent_ != line_.parentWidget()) {

@@ -25,7 +25,8 @@ void grouping(QWidget& widget);
 // hears the new text of its own accord: a notification, the child "statusAnnouncement" named by the
 // text, shows, and hides again at once, so that reviewing the window meets the text once, in the line.
 // Lines that show because their screen opens are read with the screen, not announced.
-// Changes made in one pass of the event loop are heard once, with the last text.
+// Changes made in one pass of the event loop, and by the news already queued behind it, are heard once,
+// with the last text.
 void statusLine(QLabel& label);
 
 // Has `view` heard at its current entry whenever it takes the focus (the section "Today", not only the list

@@ -83,12 +83,20 @@ public:
     double accuracy = 0;
     int locationRequests = 0;
     int permissionRequests = 0;
+    // Runs on each request for permission: the desktop's manager answers one without asking anybody.
+    std::function<void()> onPermissionRequest;
 
     bool locationServicesEnabled() const override { return servicesEnabled; }
     int authorizationStatus() const override { return status; }
     void setDelegate(platform::LocationManagerDelegate* d) override { delegate = d; }
     void setDesiredAccuracy(double metres) override { accuracy = metres; }
-    void requestWhenInUseAuthorization() override { ++permissionRequests; }
+    void requestWhenInUseAuthorization() override
+    {
+        ++permissionRequests;
+        if (onPermissionRequest) {
+            onPermissionRequest();
+        }
+    }
     void requestLocation() override { ++locationRequests; }
 
     void changeAuthorization(platform::LocationAuthorizationStatus value)

@@ -489,6 +489,22 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
          allowLocation},
         {"finding your location from the prompt", AppSection::today, [](StoreHarness&) {}, "useMyLocation",
          "Finding your location…", allowLocation, false},
+        // The desktop has no permission to ask for beforehand: its answer is already queued as the store says it
+        // waits for one. The screen reader reads the notification's name when it comes to it, and heard the
+        // second text twice.
+        {"finding your location once the desktop answered at once", AppSection::locations, [](StoreHarness&) {},
+         "useMyLocation", "Finding your location…",
+         [](StoreHarness& harness) {
+             harness.location.status = static_cast<int>(platform::LocationAuthorizationStatus::notDetermined);
+             harness.location.onPermissionRequest = [&harness] {
+                 QMetaObject::invokeMethod(
+                     qApp,
+                     [&harness] {
+                         harness.location.changeAuthorization(platform::LocationAuthorizationStatus::authorizedAlways);
+                     },
+                     Qt::QueuedConnection);
+             };
+         }},
     };
     for (const char* code : {"en", "id"}) {
         const AppLanguage language(code);
@@ -513,7 +529,11 @@ TEST_F(AccessibilityTest, AStatusLineIsSpokenWhenItAppearsOrChanges)
 
             button->click();
             s.harness.settle();
-            QCoreApplication::processEvents();
+            // Until the news the press brought has been spoken: an answer queued behind it takes passes of its own.
+            for (int pass = 0; pass < 50 && (spoken.texts.empty() || spoken.texts.back() != language.text(c.key));
+                 ++pass) {
+                QCoreApplication::processEvents();
+            }
             EXPECT_EQ(spoken.texts, std::vector<std::string> {language.text(c.key)});
             EXPECT_EQ(timesReviewed(QAccessible::queryAccessibleInterface(&view), language.text(c.key)), 1);
 
