@@ -56,15 +56,16 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// Keeps processing events until the condition holds or twenty seconds pass: what it waits for may be the
-// host program itself, started under the sanitizers on a loaded machine.
+// Keeps processing events until the condition holds or a minute passes: what it waits for may be the host
+// program itself, started (and ended, with the leak checker's scan of its memory) under the sanitizers on a
+// loaded machine, where twenty seconds were seen to be too few.
 template <typename Condition>
 bool eventually(Condition condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 20000) {
+        if (timer.elapsed() > 60000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
