@@ -130,7 +130,8 @@ std::optional<QPoint> placedIn(const fs::path& file, const QString& id)
 }
 
 // Waits for a state that the X server's windows or the placements file reach: asks `holds` again at every
-// event of `connection` and at every write into the folder of `file`; false after 30 seconds.
+// event of `connection`, at every write into the folder of `file`, and at least every tenth of a second;
+// false after 30 seconds.
 class Changes {
 public:
     Changes(xcb_connection_t* connection, const fs::path& file)
@@ -151,8 +152,10 @@ public:
             if (left.count() <= 0 || xcb_connection_has_error(connection_)) {
                 return false;
             }
+            // Also asked again every tenth of a second: an event that XCB read off the connection while
+            // answering a question of `holds` no longer wakes the poll.
             pollfd entries[] {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {watch_, POLLIN, 0}};
-            ::poll(entries, 2, static_cast<int>(left.count()));
+            ::poll(entries, 2, static_cast<int>(std::min<long long>(left.count(), 100)));
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 std::free(event);
             }
