@@ -112,12 +112,6 @@ std::vector<xcb_window_t> widgetWindows(xcb_connection_t* connection)
     return found;
 }
 
-// Waits until `holds`, looking again at every event of `connection`; false after 30 seconds.
-bool waitUntil(xcb_connection_t* connection, const std::function<bool()>& holds)
-{
-    return holds() || waitForEvent(connection, [&](const xcb_generic_event_t&) { return holds(); });
-}
-
 // Where the placements in `file` put the widget `id`; none when they do not hold it.
 std::optional<QPoint> placedIn(const fs::path& file, const QString& id)
 {

@@ -305,6 +305,12 @@ inline bool waitForEvent(xcb_connection_t* connection, const std::function<bool(
     }
 }
 
+// Waits until `holds` is true, looking again at every event of `connection`; false after 30 seconds.
+inline bool waitUntil(xcb_connection_t* connection, const std::function<bool()>& holds)
+{
+    return holds() || waitForEvent(connection, [&](const xcb_generic_event_t&) { return holds(); });
+}
+
 // The next top-level window that is mapped on `connection`'s screen (its root must report substructure
 // changes to this connection); none after 30 seconds.
 inline std::optional<xcb_window_t> nextMappedWindow(xcb_connection_t* connection)

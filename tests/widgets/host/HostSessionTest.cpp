@@ -60,13 +60,6 @@ std::optional<QPoint> screenPositionOf(xcb_connection_t* connection, xcb_window_
     return onRoot ? std::optional<QPoint>(QPoint(onRoot->dst_x, onRoot->dst_y)) : std::nullopt;
 }
 
-// Waits until `holds` is true, looking again at every event of `connection` (whose root reports its
-// children's changes); false after 30 seconds.
-bool waitUntil(xcb_connection_t* connection, const std::function<bool()>& holds)
-{
-    return holds() || waitForEvent(connection, [&](const xcb_generic_event_t&) { return holds(); });
-}
-
 // Where the windows that the window manager manages are shown now, oldest first.
 std::vector<QRect> shownWindows(xcb_connection_t* connection)
 {
