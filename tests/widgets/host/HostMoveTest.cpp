@@ -277,26 +277,33 @@ testing::AssertionResult drag(xcb_connection_t* connection, Pointer& pointer, xc
     }
     pointer.moveTo(grab);
     pointer.press();
-    QPoint at = onScreen(connection, window).value_or(QPoint());
     // The first step hands the drag to the window manager, which may take the pointer only after it: the
     // pointer is nudged on until the window follows (without a window manager, the host moves it at once).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int nudge = 0; onScreen(connection, window) == at; ++nudge) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            pointer.release();
-            return testing::AssertionFailure() << "the drag did not start";
+    // Moves the pointer to `point` until the window follows: the window manager may take the pointer only
+    // after the first step (without one, the host moves the window at once), and under load it may miss a
+    // motion or hold the window at an edge for a moment, so the pointer is nudged on meanwhile.
+    const auto follow = [&](QPoint point) {
+        const QPoint from = onScreen(connection, window).value_or(QPoint());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int nudge = 0; onScreen(connection, window) == from; ++nudge) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            pointer.moveTo(point + QPoint(nudge % 2, 0));
+            pollfd entry {xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&entry, 1, 100);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                std::free(event);
+            }
         }
-        pointer.moveTo(grab + QPoint(20 + nudge % 2, 20));
-        pollfd entry {xcb_get_file_descriptor(connection), POLLIN, 0};
-        ::poll(&entry, 1, 100);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            std::free(event);
-        }
+        return true;
+    };
+    if (!follow(grab + QPoint(20, 20))) {
+        pointer.release();
+        return testing::AssertionFailure() << "the drag did not start";
     }
     for (const QPoint& step : path) {
-        at = onScreen(connection, window).value_or(QPoint());
-        pointer.moveTo(step);
-        if (!waitUntil(connection, [&] { return onScreen(connection, window) != at; })) {
+        if (!follow(step)) {
             pointer.release();
             return testing::AssertionFailure() << "the window did not follow the pointer to (" << step.x() << ","
                                                << step.y() << ")";
